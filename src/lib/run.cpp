@@ -1,0 +1,117 @@
+#include "lib/run.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "config/context.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/hotkey-constants.hpp"
+#include "lib/setup.hpp"
+#include "lib/window-events.hpp"
+#include "platform/linux/hotkey-x11.hpp"
+#include "platform/linux/tray-sni.hpp"
+#include "shell/assets.hpp"
+#include "shell/bridge.hpp"
+#include "shell/grants.hpp"
+#include "shell/log.hpp"
+
+namespace lib {
+namespace {
+
+struct ContextJob {
+  std::optional<config::Context> context;
+  std::string error;
+};
+
+void* build_context(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->context = config::generated_context(shell::embedded_assets());
+  } catch (const std::exception& e) {
+    job->error = e.what();
+  } catch (...) {
+    job->error = "unknown failure";
+  }
+  return nullptr;
+}
+
+[[noreturn]] void die(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+// The context is built on a thread of its own with an 8 MiB stack.
+config::Context context_on_big_stack() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, 8u << 20) != 0 ||
+      pthread_create(&thread, &attr, build_context, &job) != 0) {
+    die("creating the built-in context failed: the context thread could not be started");
+  }
+  pthread_attr_destroy(&attr);
+  if (pthread_join(thread, nullptr) != 0) die("creating the built-in context failed: the context thread was lost");
+  if (!job.context) die("creating the built-in context failed: " + job.error);
+  return std::move(*job.context);
+}
+
+shell::gtk::WindowEventHandler window_event_handler() {
+  return [](shell::App& app, const std::string& label, const shell::gtk::WindowEvent& event) {
+    WindowEvent mapped{WindowEventKind::CloseRequested};
+    switch (event.kind) {
+      case shell::gtk::WindowEventKind::CloseRequested: mapped.kind = WindowEventKind::CloseRequested; break;
+      case shell::gtk::WindowEventKind::Focused: mapped.kind = WindowEventKind::Focused; break;
+      case shell::gtk::WindowEventKind::Blurred: mapped.kind = WindowEventKind::FocusLost; break;
+    }
+    return handle_window_event(app, label, mapped);
+  };
+}
+
+}  // namespace
+
+void on_run_event(shell::App& app, shell::gtk::RunEvent event) {
+  if (event != shell::gtk::RunEvent::Exit) return;
+}
+
+void run() {
+  // Built first and handed to the shell whole.
+  config::Context context = context_on_big_stack();
+
+  shell::gtk::HostConfig host_config;
+  host_config.identifier = context.identity.identifier;
+  host_config.windows = context.windows;
+  auto made = shell::gtk::make_host(host_config);
+  if (!made) die("building the application failed: " + made.error());
+  shell::gtk::Host& host = *made.value();
+  shell::App& app = host.app();
+
+  static shell::Bridge* bridge = nullptr;
+  bridge = new shell::Bridge(app, shell::Grants(context), host.services());
+  host.set_dispatch([](shell::Call call) { bridge->handle(std::move(call)); });
+  host.set_window_event_handler(window_event_handler());
+
+  host.set_setup_hook([](shell::App& app) {
+    SetupInputs inputs;
+    inputs.make_tray = platform::sni_tray_factory();
+    inputs.make_hotkeys = platform::x11_hotkey_factory();
+    inputs.hotkey = QUICK_ADD_HOTKEY;
+    return setup_app(app, std::move(inputs));
+  });
+
+  int status = host.run(on_run_event);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Leave without tearing the web views down: the exit event already handed back what
+  // needed handing back, and worker threads may still hold platform objects.
+  std::_Exit(status);
+}
+
+int app_main() { run(); }
+
+}  // namespace lib

@@ -1,0 +1,73 @@
+#include <gio/gio.h>
+
+#include "desktop-parts.hpp"
+
+namespace platform::linux_desktop {
+
+namespace {
+
+using Done = std::function<void(shell::Result<void>)>;
+
+void launch(const std::string& uri, Done done) {
+  g_app_info_launch_default_for_uri_async(
+      uri.c_str(), nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> done(static_cast<Done*>(data));
+        GError* error = nullptr;
+        if (g_app_info_launch_default_for_uri_finish(result, &error)) return (*done)({});
+        std::string message = error ? error->message : "no application opens it";
+        g_clear_error(&error);
+        (*done)(shell::fail("couldn't open it: " + message));
+      },
+      new Done(std::move(done)));
+}
+
+std::string uri_of(const std::filesystem::path& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  char* uri = g_file_get_uri(file);
+  std::string out = uri;
+  g_free(uri);
+  g_object_unref(file);
+  return out;
+}
+
+class GioOpener : public Opener {
+ public:
+  void open_uri(const std::string& uri, Done done) override { launch(uri, std::move(done)); }
+
+  void reveal(const std::vector<std::filesystem::path>& paths, Done done) override {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    // Without a file manager on the bus, open the folder of the first item instead.
+    auto folder = paths.front().parent_path();
+    if (!bus) return launch(uri_of(folder), std::move(done));
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    for (const auto& p : paths) g_variant_builder_add(&uris, "s", uri_of(p).c_str());
+    struct Pending {
+      Done done;
+      std::filesystem::path folder;
+    };
+    g_dbus_connection_call(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+          GError* error = nullptr;
+          GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+          if (reply) {
+            g_variant_unref(reply);
+            return pending->done({});
+          }
+          g_clear_error(&error);
+          launch(uri_of(pending->folder), std::move(pending->done));
+        },
+        new Pending{std::move(done), folder});
+    g_object_unref(bus);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Opener> make_opener() { return std::make_shared<GioOpener>(); }
+
+}  // namespace platform::linux_desktop

@@ -1,0 +1,103 @@
+#include "user-defaults.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/atomic-file.hpp"
+#include "shell/log.hpp"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+// ---- in memory ----
+
+std::optional<std::string> MemoryUserDefaults::string_for_key(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+void MemoryUserDefaults::set_string(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  values_[key] = value;
+}
+
+void MemoryUserDefaults::remove(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  values_.erase(key);
+}
+
+void MemoryUserDefaults::set_raw(const std::string& key, shell::Json value) {
+  std::lock_guard lock(mutex_);
+  values_[key] = std::move(value);
+}
+
+// ---- folders ----
+
+namespace {
+fs::path xdg_dir(const char* variable, const char* fallback_under_home) {
+  const char* set = std::getenv(variable);
+  if (set && *set && fs::path(set).is_absolute()) return fs::path(set) / "com.quorbel.app";
+  const char* home = std::getenv("HOME");
+  fs::path base = (home && *home) ? fs::path(home) : fs::temp_directory_path();
+  return base / fallback_under_home / "com.quorbel.app";
+}
+}  // namespace
+
+fs::path app_config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
+fs::path app_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+fs::path default_user_defaults_file() { return app_config_dir() / "user-defaults.json"; }
+
+// ---- file ----
+
+FileUserDefaults::FileUserDefaults(fs::path file) : file_(std::move(file)) { load(); }
+
+void FileUserDefaults::load() {
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) return;  // no file yet
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  auto parsed = shell::Json::parse(buffer.str(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    shell::log("user defaults file does not parse; keeping it aside: " + file_.string());
+    damaged_ = true;
+    return;
+  }
+  values_ = std::move(parsed);
+}
+
+void FileUserDefaults::save() {
+  if (damaged_) {
+    std::error_code ec;
+    fs::rename(file_, fs::path(file_.string() + ".damaged"), ec);
+    damaged_ = false;
+  }
+  std::error_code ec;
+  fs::create_directories(file_.parent_path(), ec);
+  if (auto written = write_file_atomic(file_, values_.dump(2) + "\n", 0600); !written)
+    shell::log("cannot save user defaults: " + written.error());
+}
+
+std::optional<std::string> FileUserDefaults::string_for_key(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+void FileUserDefaults::set_string(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  values_[key] = value;
+  save();
+}
+
+void FileUserDefaults::remove(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (values_.erase(key) == 0) return;
+  save();
+}
+
+}  // namespace platform

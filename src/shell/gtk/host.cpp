@@ -1,0 +1,645 @@
+#include "host.hpp"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <map>
+
+#include "bridge-script.hpp"
+#include "shell/assets.hpp"
+#include "shell/log.hpp"
+#include "shell/runtime.hpp"
+
+namespace shell::gtk {
+namespace {
+
+constexpr const char* kScheme = "quorbel";
+constexpr const char* kOrigin = "quorbel://app/";
+
+// Set only by the test build's entry point, before the host exists.
+bool automation_allowed = false;
+
+struct HostImpl;
+
+// Runs a closure on the main loop; safe from any thread.
+void post_to_main(std::function<void()> task) {
+  auto* boxed = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Answers a page's call. WebKit must be called on the main thread, so the answer travels there.
+class ScriptReply final : public Responder {
+ public:
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~ScriptReply() override {
+    if (!answered()) answer(fail("the command ended without an answer"));
+  }
+
+ protected:
+  void deliver(Result<Json> result) override {
+    auto* reply = reply_;
+    auto* context = context_;
+    reply_ = nullptr;
+    context_ = nullptr;
+    std::string text = result.ok() ? result.value().dump(-1, ' ', false, Json::error_handler_t::replace) : std::string();
+    std::string error = result.ok() ? std::string() : result.error();
+    bool ok = result.ok();
+    post_to_main([reply, context, text = std::move(text), error = std::move(error), ok] {
+      if (ok) {
+        JSCValue* value = jsc_value_new_string(context, text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+      } else {
+        webkit_script_message_reply_return_error_message(reply, error.c_str());
+      }
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+class HostWindow final : public Window {
+ public:
+  HostWindow(HostImpl& host, WindowConfig config, GtkWidget* window, WebKitWebView* view)
+      : host_(host), config_(std::move(config)), window_(window), view_(view) {}
+
+  const std::string& label() const override { return config_.label; }
+  const WindowConfig& config() const { return config_; }
+  GtkWindow* gtk() const { return GTK_WINDOW(window_); }
+  WebKitWebView* view() const { return view_; }
+
+  void show() override {
+    gtk_window_set_focus_on_map(gtk(), config_.focusable);
+    gtk_widget_show_all(window_);
+    if (config_.focusable) gtk_window_present(gtk());
+  }
+  void show_without_focus() override {
+    gtk_window_set_focus_on_map(gtk(), FALSE);
+    gtk_widget_show_all(window_);
+  }
+  void hide() override { gtk_widget_hide(window_); }
+  void set_focus() override {
+    if (!config_.focusable) return;
+    gtk_window_present_with_time(gtk(), gtk_get_current_event_time());
+  }
+  void unminimize() override { gtk_window_deiconify(gtk()); }
+  bool is_visible() const override { return gtk_widget_get_visible(window_); }
+  bool is_focused() const override { return gtk_window_is_active(gtk()); }
+  bool is_minimized() const override {
+    GdkWindow* w = gtk_widget_get_window(window_);
+    return w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED);
+  }
+  void set_size(double width, double height) override {
+    int w = std::max(1, static_cast<int>(width + 0.5)), h = std::max(1, static_cast<int>(height + 0.5));
+    gtk_window_resize(gtk(), w, h);
+    if (!config_.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+  }
+  void set_position(double x, double y) override {
+    gtk_window_move(gtk(), static_cast<int>(x), static_cast<int>(y));
+  }
+  Rect outer_frame() const override {
+    Rect r;
+    GdkWindow* w = gtk_widget_get_window(window_);
+    if (w && gtk_widget_get_visible(window_)) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(w, &frame);
+      r = {double(frame.x), double(frame.y), double(frame.width), double(frame.height)};
+    } else {
+      int x = 0, y = 0, width = 0, height = 0;
+      gtk_window_get_position(gtk(), &x, &y);
+      gtk_window_get_size(gtk(), &width, &height);
+      r = {double(x), double(y), double(width), double(height)};
+    }
+    return r;
+  }
+  Rect inner_frame() const override {
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(gtk(), &x, &y);
+    gtk_window_get_size(gtk(), &width, &height);
+    return {double(x), double(y), double(width), double(height)};
+  }
+  double scale_factor() const override { return gtk_widget_get_scale_factor(window_); }
+  void set_always_on_top(bool on) override {
+    on_top_ = on;
+    gtk_window_set_keep_above(gtk(), on);
+  }
+  bool is_always_on_top() const override { return on_top_; }
+  std::optional<Monitor> current_monitor() const override;
+  void start_dragging() override {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return;
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(gtk(), 1, x, y, gtk_get_current_event_time());
+  }
+  void set_theme(Theme theme) override { theme_ = theme; }
+  std::string title() const override {
+    const char* t = gtk_window_get_title(gtk());
+    return t ? t : "";
+  }
+
+  bool on_top_ = false;
+  Theme theme_ = Theme::System;
+
+ private:
+  HostImpl& host_;
+  WindowConfig config_;
+  GtkWidget* window_;
+  WebKitWebView* view_;
+};
+
+Monitor describe_monitor(GdkMonitor* monitor) {
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  const char* model = gdk_monitor_get_model(monitor);
+  return Monitor{model ? model : "", {double(geometry.x), double(geometry.y), double(geometry.width),
+                                      double(geometry.height)},
+                 double(gdk_monitor_get_scale_factor(monitor))};
+}
+
+std::optional<Monitor> HostWindow::current_monitor() const {
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkWindow* w = gtk_widget_get_window(window_);
+  GdkMonitor* monitor = w ? gdk_display_get_monitor_at_window(display, w) : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
+  return describe_monitor(monitor);
+}
+
+struct HostImpl final : Host, App {
+  HostConfig config;
+  Services services_;
+  Runtime runtime_{2, 64};
+  Dispatch dispatch_;
+  WindowEventHandler window_events_;
+  SetupHook setup_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitWebView* first_view_ = nullptr;
+  std::vector<std::unique_ptr<HostWindow>> windows_;
+  std::map<WebKitUserContentManager*, HostWindow*> by_manager_;
+  bool has_bus_name_ = false;
+  int exit_status_ = 0;
+  bool exiting_ = false;
+
+  explicit HostImpl(HostConfig c) : config(std::move(c)) {}
+
+  // ---- Host ----
+  App& app() override { return *this; }
+  Services& services() override { return services_; }
+  void set_dispatch(Dispatch d) override { dispatch_ = std::move(d); }
+  void set_window_event_handler(WindowEventHandler h) override { window_events_ = std::move(h); }
+  void set_setup_hook(SetupHook h) override { setup_ = std::move(h); }
+  int run(RunEventHandler on_event) override;
+
+  // ---- App ----
+  Window* window(const std::string& label) override {
+    for (auto& w : windows_) {
+      if (w->label() == label) return w.get();
+    }
+    return nullptr;
+  }
+  std::vector<Window*> windows() override {
+    std::vector<Window*> out;
+    for (auto& w : windows_) out.push_back(w.get());
+    return out;
+  }
+  Result<Window*> create_window(const WindowConfig& config) override;
+  void emit(const std::string& event, const Json& payload) override { emit_impl(nullptr, event, payload); }
+  void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
+    emit_impl(&label, event, payload);
+  }
+  void post(std::function<void()> task) override { post_to_main(std::move(task)); }
+  void exit(int status) override {
+    post_to_main([this, status] {
+      if (exiting_) return;
+      exiting_ = true;
+      exit_status_ = status;
+      gtk_main_quit();
+    });
+  }
+  bool has_bundle_identifier() const override { return has_bus_name_; }
+  Runtime& runtime() override { return runtime_; }
+  std::vector<Monitor> monitors() const override {
+    std::vector<Monitor> out;
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      out.push_back(describe_monitor(gdk_display_get_monitor(display, i)));
+    }
+    return out;
+  }
+
+  void emit_impl(const std::string* label, const std::string& event, const Json& payload) {
+    std::string json = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string target = label ? *label : std::string();
+    bool all = label == nullptr;
+    post_to_main([this, event, json = std::move(json), target, all] {
+      for (auto& w : windows_) {
+        if (!all && w->label() != target) continue;
+        send_event(w->view(), event, json);
+      }
+    });
+  }
+
+  static void send_event(WebKitWebView* view, const std::string& event, const std::string& json) {
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert(&dict, "name", "s", event.c_str());
+    g_variant_dict_insert(&dict, "json", "s", json.c_str());
+    // Arguments travel as values, never pasted into the script text.
+    webkit_web_view_call_async_javascript_function(
+        view, "if (window.__QUORBEL__) window.__QUORBEL__.__emit(name, json);", -1, g_variant_dict_end(&dict),
+        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  bool own_bus_name();
+  void build_context();
+  void on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply);
+};
+
+// ---- the asset scheme ----
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const Asset* asset = find_asset(path ? path : "/");
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page: %s", path ? path : "");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto bytes = decompress(*asset);
+  if (!bytes) {
+    log(bytes.error());
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* owned = new std::string(std::move(bytes.value()));
+  GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                            [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(data));
+  std::string type(asset->content_type);
+  if (type.starts_with("text/") || type == "application/json") type += "; charset=utf-8";
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  // fetch() only sees a Content-Type set as a header.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(data);
+}
+
+void HostImpl::build_context() {
+  context_ = webkit_web_context_new();
+  if (automation_allowed) {
+  webkit_web_context_set_automation_allowed(context_, TRUE);
+  g_signal_connect(context_, "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                     auto* host = static_cast<HostImpl*>(data);
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, "Quorbel");
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                                        return static_cast<HostImpl*>(d)->first_view_;
+                                      }),
+                                      host);
+                   }),
+                   this);
+  } else {
+    webkit_web_context_set_sandbox_enabled(context_, TRUE);
+  }
+  webkit_web_context_register_uri_scheme(context_, kScheme, serve_asset, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+}
+
+bool is_own_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri && g_str_has_prefix(uri, kOrigin);
+}
+
+void HostImpl::on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply) {
+  auto it = by_manager_.find(manager);
+  auto responder = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
+  if (it == by_manager_.end() || !is_own_page(it->second->view())) {
+    responder->reject("the bridge only answers the app's own pages");
+    return;
+  }
+  if (!jsc_value_is_string(value)) {
+    responder->reject("the bridge expects a JSON text");
+    return;
+  }
+  char* text = jsc_value_to_string(value);
+  Json message = Json::parse(text, text + std::strlen(text), nullptr, false);
+  g_free(text);
+  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    responder->reject("the bridge received a call it could not read");
+    return;
+  }
+  Call call;
+  call.command = message["cmd"].get<std::string>();
+  call.args = message.contains("args") ? message["args"] : Json::object();
+  call.window = it->second->label();
+  call.responder = responder;
+  if (!dispatch_) {
+    responder->reject("Command " + call.command + " not found");
+    return;
+  }
+  dispatch_(std::move(call));
+}
+
+Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
+  if (window(wc.label)) return fail("a window labelled \"" + wc.label + "\" already exists");
+
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  std::string bridge = bridge_script(wc.label);
+  for (const std::string& script : config.page_scripts) bridge += "\n;" + script;
+  WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quorbel", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::quorbel",
+                   G_CALLBACK(+[](WebKitUserContentManager* m, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer data) -> gboolean {
+                     static_cast<HostImpl*>(data)->on_message(m, value, reply);
+                     return TRUE;
+                   }),
+                   this);
+
+  // The popover and toast share the main view's web process: one process for all pages.
+  GObject* view_object;
+  gboolean automated = automation_allowed ? TRUE : FALSE;
+  if (first_view_) {
+    view_object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first_view_, "user-content-manager",
+                                        manager, "is-controlled-by-automation", automated, nullptr));
+  } else {
+    view_object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                        manager, "is-controlled-by-automation", automated, nullptr));
+  }
+  g_object_unref(manager);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(view_object);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The test build runs under Xvfb, where software GL only costs memory and CPU.
+  if (automation_allowed) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+
+  GtkWidget* gwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* win = GTK_WINDOW(gwindow);
+  gtk_window_set_title(win, wc.title.c_str());
+  gtk_window_set_default_size(win, static_cast<int>(wc.width), static_cast<int>(wc.height));
+  if (wc.min_width || wc.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(wc.min_width.value_or(1));
+    hints.min_height = static_cast<int>(wc.min_height.value_or(1));
+    gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (!wc.resizable) {
+    // A fixed window keeps its size even before it is first shown.
+    gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(wc.width), static_cast<int>(wc.height));
+  }
+  gtk_window_set_resizable(win, wc.resizable);
+  gtk_window_set_decorated(win, wc.decorations);
+  gtk_window_set_deletable(win, wc.closable);
+  gtk_window_set_keep_above(win, wc.always_on_top);
+  gtk_window_set_skip_taskbar_hint(win, wc.skip_taskbar);
+  gtk_window_set_skip_pager_hint(win, wc.skip_taskbar);
+  gtk_window_set_accept_focus(win, wc.focusable);
+  gtk_window_set_focus_on_map(win, wc.focus && wc.focusable);
+  if (!wc.focusable) gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_NOTIFICATION);
+  if (wc.all_workspaces) gtk_window_stick(win);
+  if (wc.centred) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+  if (wc.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(gwindow);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(gwindow, visual);
+    gtk_widget_set_app_paintable(gwindow, TRUE);
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  gtk_container_add(GTK_CONTAINER(gwindow), GTK_WIDGET(view));
+
+  auto owned = std::make_unique<HostWindow>(*this, wc, gwindow, view);
+  HostWindow* hw = owned.get();
+  hw->on_top_ = wc.always_on_top;
+  windows_.push_back(std::move(owned));
+  by_manager_[webkit_web_view_get_user_content_manager(view)] = hw;
+  if (!first_view_) first_view_ = view;
+
+  g_object_set_data(G_OBJECT(gwindow), "quorbel-window", hw);
+  g_signal_connect(gwindow, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     auto* w = static_cast<HostWindow*>(data);
+                     auto* host = static_cast<HostImpl*>(g_object_get_data(G_OBJECT(w->gtk()), "quorbel-host"));
+                     if (host->window_events_ &&
+                         host->window_events_(*host, w->label(), WindowEvent{WindowEventKind::CloseRequested})) {
+                       return TRUE;
+                     }
+                     return FALSE;
+                   }),
+                   hw);
+  g_object_set_data(G_OBJECT(gwindow), "quorbel-host", this);
+  g_signal_connect(gwindow, "notify::is-active", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer data) {
+                     auto* w = static_cast<HostWindow*>(data);
+                     auto* host = static_cast<HostImpl*>(g_object_get_data(object, "quorbel-host"));
+                     bool active = gtk_window_is_active(GTK_WINDOW(object));
+                     if (host->window_events_) {
+                       host->window_events_(*host, w->label(),
+                                            WindowEvent{active ? WindowEventKind::Focused : WindowEventKind::Blurred});
+                     }
+                     host->emit_to(w->label(), "window://focus", Json{{"label", w->label()}, {"focused", active}});
+                   }),
+                   hw);
+  // "Quit Quorbel" is Ctrl+Q wherever one of the app's windows has the keyboard.
+  g_signal_connect(gwindow, "key-press-event", G_CALLBACK(+[](GtkWidget* widget, GdkEventKey* key, gpointer) -> gboolean {
+                     GdkModifierType mods = GdkModifierType(key->state & gtk_accelerator_get_default_mod_mask());
+                     if (mods == GDK_CONTROL_MASK && gdk_keyval_to_lower(key->keyval) == GDK_KEY_q) {
+                       auto* host = static_cast<HostImpl*>(g_object_get_data(G_OBJECT(widget), "quorbel-host"));
+                       host->exit(0);
+                       return TRUE;
+                     }
+                     return FALSE;
+                   }),
+                   nullptr);
+  // A window closed for good (never by the user: closing only hides) leaves the table.
+  g_signal_connect(gwindow, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     auto* host = static_cast<HostImpl*>(g_object_get_data(G_OBJECT(widget), "quorbel-host"));
+                     auto* w = static_cast<HostWindow*>(data);
+                     if (!host) return;
+                     std::erase_if(host->by_manager_, [w](auto& entry) { return entry.second == w; });
+                     if (host->first_view_ == w->view()) host->first_view_ = nullptr;
+                     std::erase_if(host->windows_, [w](auto& owned) { return owned.get() == w; });
+                   }),
+                   hw);
+  // Only the app's own pages may load in its views; anything else goes to the system.
+  g_signal_connect(view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer) -> gboolean {
+                     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                       return FALSE;
+                     }
+                     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+                     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+                     const char* uri = webkit_uri_request_get_uri(request);
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
+                         (g_str_has_prefix(uri, kOrigin) || g_str_equal(uri, "about:blank"))) {
+                       return FALSE;
+                     }
+                     webkit_policy_decision_ignore(decision);
+                     return TRUE;
+                   }),
+                   nullptr);
+  // alert() and confirm() become native dialogs over the page's window; the page waits.
+  g_signal_connect(view, "script-dialog", G_CALLBACK(+[](WebKitWebView* v, WebKitScriptDialog* dialog,
+                                                          gpointer data) -> gboolean {
+                     auto kind = webkit_script_dialog_get_dialog_type(dialog);
+                     if (kind != WEBKIT_SCRIPT_DIALOG_ALERT && kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+                     auto* w = static_cast<HostWindow*>(data);
+                     GtkWidget* box = gtk_message_dialog_new(
+                         w->gtk(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                         kind == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+                         kind == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s",
+                         webkit_script_dialog_get_message(dialog));
+                     gtk_window_set_title(GTK_WINDOW(box), w->title().c_str());
+                     webkit_script_dialog_ref(dialog);
+                     g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer sd) {
+                                        auto* script = static_cast<WebKitScriptDialog*>(sd);
+                                        if (webkit_script_dialog_get_dialog_type(script) ==
+                                            WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+                                          webkit_script_dialog_confirm_set_confirmed(script,
+                                                                                     response == GTK_RESPONSE_OK);
+                                        }
+                                        webkit_script_dialog_close(script);
+                                        webkit_script_dialog_unref(script);
+                                        gtk_widget_destroy(GTK_WIDGET(d));
+                                      }),
+                                      dialog);
+                     gtk_widget_show(box);
+                     (void)v;
+                     return TRUE;
+                   }),
+                   hw);
+  // The automation driver closes its windows through the view.
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                     gtk_widget_destroy(GTK_WIDGET(static_cast<HostWindow*>(data)->gtk()));
+                   }),
+                   hw);
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitWebProcessTerminationReason reason, gpointer data) {
+                     log("the page of window \"" + static_cast<HostWindow*>(data)->label() + "\" stopped (" +
+                         std::to_string(int(reason)) + "), reloading");
+                     webkit_web_view_reload(v);
+                   }),
+                   hw);
+
+  std::string page = wc.page;
+  while (!page.empty() && page.front() == '/') page.erase(page.begin());
+  webkit_web_view_load_uri(view, (std::string(kOrigin) + page).c_str());
+  gtk_widget_show(GTK_WIDGET(view));
+  if (wc.visible) {
+    hw->show();
+  } else {
+    // Hidden windows are realised so their pages load and they can be placed before showing.
+    gtk_widget_realize(gwindow);
+  }
+  return static_cast<Window*>(hw);
+}
+
+bool HostImpl::own_bus_name() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    log(std::string("no session bus, running without an application id: ") + (error ? error->message : ""));
+    g_clear_error(&error);
+    return false;
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", config.identifier.c_str(), 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  if (!reply) {
+    log(std::string("could not own the application id: ") + (error ? error->message : ""));
+    g_clear_error(&error);
+    return false;
+  }
+  guint32 result = 0;
+  g_variant_get(reply, "(u)", &result);
+  g_variant_unref(reply);
+  return result == 1 /* primary owner */ || result == 4 /* already owner */;
+}
+
+int HostImpl::run(RunEventHandler on_event) {
+  has_bus_name_ = own_bus_name();
+  build_context();
+
+  bool setup_failed = false;
+  post_to_main([this, &on_event, &setup_failed] {
+    for (const WindowConfig& wc : config.windows) {
+      auto made = create_window(wc);
+      if (!made) {
+        log("building the window \"" + wc.label + "\" failed: " + made.error());
+        setup_failed = true;
+        exit_status_ = 1;
+        gtk_main_quit();
+        return;
+      }
+    }
+    if (setup_) {
+      auto done = setup_(*this);
+      if (!done) {
+        log("setting up the application failed: " + done.error());
+        setup_failed = true;
+        exit_status_ = 1;
+        gtk_main_quit();
+        return;
+      }
+    }
+    if (on_event) on_event(*this, RunEvent::Ready);
+  });
+  gtk_main();
+  if (on_event && !setup_failed) on_event(*this, RunEvent::Exit);
+  return exit_status_;
+}
+
+}  // namespace
+
+void allow_automation() { automation_allowed = true; }
+
+Result<std::unique_ptr<Host>> make_host(HostConfig config) {
+  // The global shortcut, window placement and the front-app lookup all speak X11.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return fail("no display to show the windows on");
+  return std::unique_ptr<Host>(new HostImpl(std::move(config)));
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,56 @@
+#pragma once
+// The desktop host: GTK windows with WebKit views, the asset scheme, the page bridge and
+// the event loop. Its header stays free of GTK so the start-up code can include it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+#include "shell/call.hpp"
+#include "shell/services.hpp"
+#include "shell/window-config.hpp"
+
+namespace shell::gtk {
+
+enum class RunEvent { Ready, ExitRequested, Exit };
+
+enum class WindowEventKind { CloseRequested, Focused, Blurred };
+struct WindowEvent {
+  WindowEventKind kind;
+};
+
+// Answers true to keep the default action from happening (a close that only hides).
+using WindowEventHandler = std::function<bool(App&, const std::string& label, const WindowEvent&)>;
+using Dispatch = std::function<void(Call)>;
+using SetupHook = std::function<Result<void>(App&)>;
+using PluginInstaller = std::function<void(Services&, App&)>;
+using RunEventHandler = std::function<void(App&, RunEvent)>;
+
+struct HostConfig {
+  std::string identifier;  // the application id owned on the session bus
+  std::vector<WindowConfig> windows;  // built on the ready event, in order
+  std::vector<std::string> page_scripts;  // injected into every page after the bridge
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual App& app() = 0;
+  virtual Services& services() = 0;
+  // Every page call goes here, on the main thread.
+  virtual void set_dispatch(Dispatch dispatch) = 0;
+  virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+  virtual void set_setup_hook(SetupHook hook) = 0;
+  // Runs the loop; answers the exit status. The ready event builds the configured windows
+  // and runs the setup hook before `on_event` sees it.
+  virtual int run(RunEventHandler on_event) = 0;
+};
+
+// Lets WebKitWebDriver drive the views. Only the test build's entry point calls this.
+void allow_automation();
+
+// Initialises GTK; fails when there is no display.
+Result<std::unique_ptr<Host>> make_host(HostConfig config);
+
+}  // namespace shell::gtk
