@@ -13,12 +13,17 @@
 #include "lib/hotkey-constants.hpp"
 #include "lib/setup.hpp"
 #include "lib/window-events.hpp"
+#include "platform/autostart.hpp"
 #include "platform/linux/hotkey-x11.hpp"
+#include "platform/linux/reminder-platform.hpp"
 #include "platform/linux/tray-sni.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/grants.hpp"
 #include "shell/log.hpp"
+#include "toast/command-bodies.hpp"
+#include "toast/setup.hpp"
+#include "toast/toast-window.hpp"
 
 namespace lib {
 namespace {
@@ -73,10 +78,23 @@ shell::gtk::WindowEventHandler window_event_handler() {
   };
 }
 
+// Launch at login for the running executable; null when either cannot be found.
+platform::Autostart* launch_at_login() {
+  static std::unique_ptr<platform::XdgAutostart> autostart = [] {
+    std::unique_ptr<platform::XdgAutostart> made;
+    auto entry = platform::XdgAutostart::default_entry_file();
+    auto exe = platform::current_executable();
+    if (entry && exe) made = std::make_unique<platform::XdgAutostart>(entry.value(), *exe);
+    return made;
+  }();
+  return autostart.get();
+}
+
 }  // namespace
 
 void on_run_event(shell::App& app, shell::gtk::RunEvent event) {
   if (event != shell::gtk::RunEvent::Exit) return;
+  toast::restore_toasts_on_exit();
 }
 
 void run() {
@@ -86,6 +104,7 @@ void run() {
   shell::gtk::HostConfig host_config;
   host_config.identifier = context.identity.identifier;
   host_config.windows = context.windows;
+  host_config.on_activate = [](shell::App& app) { show_main_window(app); };
   auto made = shell::gtk::make_host(host_config);
   if (!made) die("building the application failed: " + made.error());
   shell::gtk::Host& host = *made.value();
@@ -96,8 +115,16 @@ void run() {
   host.set_dispatch([](shell::Call call) { bridge->handle(std::move(call)); });
   host.set_window_event_handler(window_event_handler());
 
+  toast::install_command_bodies(command_bodies());
+
   host.set_setup_hook([](shell::App& app) {
+    // The notification centre exists only for the packaged app (one that owns its id).
+    auto reminders = platform::make_reminder_platform(app.has_bundle_identifier());
+    toast::configure({reminders.centre, reminders.defaults, nullptr, reminders.sound, reminders.front_app, {}, {}});
     SetupInputs inputs;
+    inputs.install_notifications = toast::install_notifications;
+    inputs.start_toasts = toast::start_toasts;
+    inputs.autostart = launch_at_login();
     inputs.make_tray = platform::sni_tray_factory();
     inputs.make_hotkeys = platform::x11_hotkey_factory();
     inputs.hotkey = QUICK_ADD_HOTKEY;

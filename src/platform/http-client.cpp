@@ -1,6 +1,7 @@
 #include "http-client.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -19,6 +20,7 @@ using shell::Json;
 namespace {
 
 constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr auto kReaderPatience = std::chrono::minutes(5);
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -128,6 +130,12 @@ class HopSink : public HttpSink {
       }
     }
     delivered_head = true;
+    // Answers go out as JSON text: bytes that are not UTF-8 would make it fail.
+    head.status_text = to_valid_utf8(head.status_text);
+    for (auto& [k, v] : head.headers) {
+      k = to_valid_utf8(k);
+      v = to_valid_utf8(v);
+    }
     shell::ResponderPtr responder;
     {
       std::lock_guard lock(x_.mutex);
@@ -145,7 +153,11 @@ class HopSink : public HttpSink {
   bool body(std::string_view bytes) override {
     if (location) return !cancelled();
     std::unique_lock lock(x_.mutex);
-    x_.space.wait(lock, [&] { return x_.cancelled || x_.buffered < x_.limit; });
+    // A page that went away without cancelling must not hold the connection for ever.
+    if (!x_.space.wait_for(lock, kReaderPatience, [&] { return x_.cancelled || x_.buffered < x_.limit; })) {
+      x_.cancelled = true;
+      return false;
+    }
     if (x_.cancelled) return false;
     x_.chunks.emplace_back(bytes);
     x_.buffered += bytes.size();
@@ -232,7 +244,7 @@ void HttpClient::send(std::uint64_t rid, const std::string& window, shell::Respo
     x->sent = true;
     x->send_responder = std::move(responder);
   }
-  runtime_.spawn([this, x] { run(x); });
+  runtime_.spawn([self = shared_from_this(), x] { self->run(x); });
 }
 
 void HttpClient::run(std::shared_ptr<Exchange> x) {

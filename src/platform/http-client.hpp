@@ -57,7 +57,8 @@ class HttpTransport {
   virtual shell::Result<std::string> resolve(const std::string& base, const std::string& location) = 0;
 };
 
-class HttpClient {
+// Held by shared_ptr: a running transfer keeps the client alive until it ends.
+class HttpClient : public std::enable_shared_from_this<HttpClient> {
  public:
   HttpClient(shell::Runtime& runtime, std::shared_ptr<HttpTransport> transport, std::vector<shell::HttpAllow> allow,
              std::size_t buffer_limit = 1 << 20);

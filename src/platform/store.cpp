@@ -205,14 +205,6 @@ shell::Result<StoreRegistry::Opened> StoreRegistry::open(const std::string& name
   return Opened{store, loaded.value()};
 }
 
-std::shared_ptr<Store> StoreRegistry::open_loaded(const std::string& name, const std::string& window) {
-  std::lock_guard lock(mutex_);
-  auto it = stores_.find(name);
-  if (it == stores_.end()) return nullptr;
-  ++openers_[name][window];
-  return it->second;
-}
-
 void StoreRegistry::close(const std::string& name, const std::string& window) {
   std::lock_guard lock(mutex_);
   auto& windows = openers_[name];
@@ -323,16 +315,6 @@ void register_store_service(shell::Services& services, shell::App& app, std::sha
       if (opened.value().set_aside) answer["setAside"] = *opened.value().set_aside;
       call.responder->resolve(std::move(answer));
     });
-  });
-
-  services.add("plugin:store|get_store", [service](shell::ServiceCall sc) {
-    auto& call = sc.call;
-    auto name = args::text(call.args, "path");
-    if (!name) return call.responder->reject(name.error());
-    if (auto ok = check_store_name(name.value()); !ok) return call.responder->reject(ok.error());
-    auto store = service->registry->open_loaded(name.value(), call.window);
-    if (!store) return call.responder->resolve(nullptr);
-    call.responder->resolve(service->add_handle(call.window, store, false, service));
   });
 
   services.add("plugin:store|get", [service](shell::ServiceCall sc) {

@@ -91,8 +91,6 @@ class StoreRegistry {
   };
   // Blocking on the first load of a name: call off the main thread.
   shell::Result<Opened> open(const std::string& name, const std::string& window, const shell::Json& defaults);
-  // An already loaded store, opened once more for `window`; nothing when it is not loaded.
-  std::shared_ptr<Store> open_loaded(const std::string& name, const std::string& window);
   void close(const std::string& name, const std::string& window);
   void notify(const std::string& name, const std::vector<StoreChange>& changes) const;
   const std::filesystem::path& data_dir() const { return data_dir_; }
@@ -106,7 +104,7 @@ class StoreRegistry {
   std::map<std::string, std::map<std::string, int>> openers_;  // name -> window -> count
 };
 
-// "plugin:store|load", "get_store", "get", "set", "delete", "has", "keys", "values", "entries",
+// "plugin:store|load", "get", "set", "delete", "has", "keys", "values", "entries",
 // "length", "clear", "reset", "reload", "save".
 void register_store_service(shell::Services& services, shell::App& app, std::shared_ptr<StoreRegistry> registry,
                             std::shared_ptr<Resources> resources);

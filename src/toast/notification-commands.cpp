@@ -56,6 +56,9 @@ lib::Answer cancel(lib::CommandContext& ctx, const std::vector<std::string>& ids
   auto* centre = usable_centre(ctx);
   if (!centre || ids.empty()) return shell::Json(nullptr);
   auto& r = reminders();
+  std::lock_guard handoff(r.handoff);
+  if (r.taken_over.load())
+    r.cancelled_during_take_over.insert(r.cancelled_during_take_over.end(), ids.begin(), ids.end());
   {
     std::lock_guard lock(r.held.mutex);
     std::erase_if(r.held.items,

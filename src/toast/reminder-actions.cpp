@@ -1,6 +1,7 @@
 #include "reminder-actions.hpp"
 
 #include "lib/app-handle.hpp"
+#include "lib/window-events.hpp"
 #include "shell/log.hpp"
 
 namespace toast {
@@ -27,13 +28,8 @@ void schedule_calendar_request(platform::NotificationCentre& centre, std::string
 }
 
 void show_main_window(shell::App& app) {
-  app.post([&app] {
-    auto* main = app.window("main");
-    if (!main) return;
-    main->show();
-    main->unminimize();
-    main->set_focus();
-  });
+  // The centre's thread may be the caller: window calls belong to the main thread.
+  app.post([&app] { lib::show_main_window(app); });
 }
 
 void handle_reminder_action(Reminders& r, const std::string& identifier, const std::string& action,

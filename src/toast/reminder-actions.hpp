@@ -27,7 +27,7 @@ void schedule_calendar_request(platform::NotificationCentre& centre, std::string
 void handle_reminder_action(Reminders& r, const std::string& identifier, const std::string& action,
                             const std::string& title, const std::string& body, const std::string& category);
 
-// Shows, un-minimises and focuses the main window, on the main thread.
+// Shows, un-minimises and focuses the main window, posted to the main thread.
 void show_main_window(shell::App& app);
 
 class ReminderDelegate final : public platform::NotificationDelegate {

@@ -30,6 +30,10 @@ void Reminders::reset(Services services) {
   }
   taken_over = false;
   front_app_pid = 0;
+  {
+    std::lock_guard lock(handoff);
+    cancelled_during_take_over.clear();
+  }
 }
 
 void Reminders::start_watcher(shell::App& application) {

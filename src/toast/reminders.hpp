@@ -76,6 +76,9 @@ class Reminders {
   // and between lists, and by the exit hand-back while it takes them back, so no reminder is
   // ever in flight between the two.
   std::mutex handoff;
+  // Ids cancelled while a take-over query was out, so the watcher does not revive them from
+  // its stale answer. Guarded by `handoff`.
+  std::vector<std::string> cancelled_during_take_over;
 
   platform::NotificationCentre* centre() const { return services_.centre.get(); }
   platform::Clock& clock() const { return *services_.clock; }

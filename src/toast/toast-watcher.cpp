@@ -19,6 +19,10 @@ ToastWatcher::ToastWatcher(Reminders& reminders, std::int64_t start_ms)
 void ToastWatcher::take_over(std::int64_t now) {
   auto* centre = r_.centre();
   if (!centre) return;
+  {
+    std::lock_guard handoff(r_.handoff);
+    r_.cancelled_during_take_over.clear();
+  }
   platform::CentreWait<std::vector<ToastItem>> wait(r_.deadlines().query);
   centre->pending_requests([sender = wait.take_sender(), now](std::vector<platform::NotificationRequest> requests) {
     std::vector<ToastItem> due_soon;
@@ -36,6 +40,13 @@ void ToastWatcher::take_over(std::int64_t now) {
   std::lock_guard handoff(r_.handoff);
   // After the exit hand-back nothing more is taken: what stays in the centre is safe there.
   if (!r_.taken_over.load()) return;
+  // A reminder the page cancelled meanwhile stays cancelled; if it was scheduled again, the
+  // new request is still in the centre and the next pass takes that one.
+  const auto& cancelled = r_.cancelled_during_take_over;
+  std::erase_if(answer.value(), [&](const ToastItem& item) {
+    return std::find(cancelled.begin(), cancelled.end(), item.id) != cancelled.end();
+  });
+  if (answer.value().empty()) return;
   std::vector<std::string> ids;
   for (const auto& item : answer.value()) ids.push_back(item.id);
   centre->remove_pending(ids);

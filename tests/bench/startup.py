@@ -53,6 +53,7 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     os.environ["QUORBEL_BUILD"] = str(build)
     paints, psses = [], []
+    measured = "first paint"
     for _ in range(runs):
         desktop = Desktop()
         try:
@@ -60,12 +61,16 @@ def main():
             driver.wait_ready("main")
             pid = driver.app_pid()
             # The page's time origin is wall-clock, so compare with the wall-clock process start.
-            paint = driver.eval("main", """
-                const entry = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint')
-                  || performance.getEntriesByType('paint')[0];
-                return entry ? performance.timeOrigin + entry.startTime : null;""")
+            # First contentful paint where the page has drawn content; an empty page has
+            # none, so the end of its load event stands in.
+            paint, kind = driver.eval("main", """
+                const entry = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');
+                if (entry) return [performance.timeOrigin + entry.startTime, 'first contentful paint'];
+                const nav = performance.getEntriesByType('navigation')[0];
+                return [performance.timeOrigin + nav.loadEventEnd, 'load event end'];""")
             if paint and pid:
                 paints.append(paint - process_start_epoch_ms(pid))
+                measured = kind
             driver.wait_ready("popover")
             time.sleep(1.0)
             if pid:
@@ -74,7 +79,7 @@ def main():
         finally:
             desktop.close()
     if paints:
-        print(f"first paint after process start: median {statistics.median(paints):.0f} ms "
+        print(f"{measured} after process start: median {statistics.median(paints):.0f} ms "
               f"(min {min(paints):.0f}, max {max(paints):.0f}, n={len(paints)})")
     else:
         print("first paint: the page reported no paint timing")

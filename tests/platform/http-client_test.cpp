@@ -127,7 +127,8 @@ TEST(HttpClientBuffer, AReaderThatStopsReadingStopsTheDownloadAndCancelEndsIt) {
   fakes::FakeApp app;
   auto transport = std::make_shared<ScriptedTransport>();
   transport->replies["https://api.example.test/big"] = {200, {}, std::vector<std::string>(100, std::string(1000, 'x'))};
-  platform::HttpClient client(app.runtime(), transport, {{"api.example.test", false, "/*"}}, 4000);
+  auto owner = std::make_shared<platform::HttpClient>(app.runtime(), transport, std::vector<shell::HttpAllow>{{"api.example.test", false, "/*"}}, 4000);
+  auto& client = *owner;
   auto rid = client.create("main", {"GET", "https://api.example.test/big", {}, ""}, platform::HttpClient::Redirects::Follow);
   ASSERT_TRUE(rid);
   auto head = std::make_shared<fakes::RecordingResponder>();
@@ -157,7 +158,8 @@ TEST(HttpClientBuffer, ACancelWhileAReadWaitsRejectsTheRead) {
       return shell::fail("the request was cancelled");
     }
   };
-  platform::HttpClient client(app.runtime(), std::make_shared<Stalling>(), {{"api.example.test", false, "/*"}});
+  auto owner = std::make_shared<platform::HttpClient>(app.runtime(), std::make_shared<Stalling>(), std::vector<shell::HttpAllow>{{"api.example.test", false, "/*"}});
+  auto& client = *owner;
   auto rid = client.create("main", {"GET", "https://api.example.test/slow", {}, ""}, platform::HttpClient::Redirects::Follow);
   auto head = std::make_shared<fakes::RecordingResponder>();
   client.send(rid.value(), "main", head);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -66,13 +68,22 @@ TEST_F(FileDefaultsTest, ValueOfAnotherKindReadsAbsent) {
 }
 
 TEST(AppFolders, FollowXdgVariables) {
+  auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  auto restore = [](const char* name, const std::optional<std::string>& v) {
+    if (v) ::setenv(name, v->c_str(), 1); else ::unsetenv(name);
+  };
+  auto config = saved("XDG_CONFIG_HOME"), data = saved("XDG_DATA_HOME"), home = saved("HOME");
   ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
   ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
   ::setenv("HOME", "/home/u", 1);
   EXPECT_EQ(platform::app_config_dir(), fs::path("/tmp/cfg/com.quorbel.app"));
   EXPECT_EQ(platform::app_data_dir(), fs::path("/home/u/.local/share/com.quorbel.app"));
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("XDG_DATA_HOME");
+  restore("XDG_CONFIG_HOME", config);
+  restore("XDG_DATA_HOME", data);
+  restore("HOME", home);
 }
 
 }  // namespace

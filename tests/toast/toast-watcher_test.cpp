@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "reminders-fixture.hpp"
 #include "toast/notification-commands.hpp"
 
@@ -216,6 +218,73 @@ TEST_F(ToastWatcherTest, ThreadPostsUpdatesAndStopsPromptly) {
   auto start = std::chrono::steady_clock::now();
   thread.reset();  // wakes the 2 s sleep
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace toast_test;
+
+// Answers the pending query with what the centre held when asked, but only once released,
+// so a test can act while the answer is on its way.
+class SlowPendingCentre : public platform::NotificationCentre {
+ public:
+  explicit SlowPendingCentre(std::shared_ptr<platform::MemoryNotificationCentre> inner) : inner(std::move(inner)) {}
+  void add(platform::NotificationRequest r, AddCompletion c) override { inner->add(std::move(r), std::move(c)); }
+  void pending_requests(PendingCompletion c) override {
+    auto snapshot = inner->pending_now();
+    asked.set_value();
+    answering = std::thread([this, c = std::move(c), snapshot] {
+      release.get_future().wait();
+      c(snapshot);
+    });
+  }
+  void delivered_notifications(DeliveredCompletion c) override { inner->delivered_notifications(std::move(c)); }
+  void remove_pending(const std::vector<std::string>& ids) override { inner->remove_pending(ids); }
+  void remove_delivered(const std::vector<std::string>& ids) override { inner->remove_delivered(ids); }
+  void set_categories(std::vector<platform::NotificationCategory> c) override { inner->set_categories(std::move(c)); }
+  void set_delegate(std::shared_ptr<platform::NotificationDelegate> d) override { inner->set_delegate(std::move(d)); }
+  void authorization_status(std::function<void(platform::AuthorizationStatus)> c) override {
+    inner->authorization_status(std::move(c));
+  }
+  void request_authorization(unsigned o, std::function<void(bool, std::optional<std::string>)> c) override {
+    inner->request_authorization(o, std::move(c));
+  }
+  ~SlowPendingCentre() override {
+    if (answering.joinable()) answering.join();
+  }
+
+  std::shared_ptr<platform::MemoryNotificationCentre> inner;
+  std::promise<void> asked, release;
+  std::thread answering;
+};
+
+TEST_F(RemindersTest, ACancelWhileTheTakeOverAnswerIsOnItsWayIsNotUndone) {
+  auto slow = std::make_shared<SlowPendingCentre>(centre);
+  toast::Services s;
+  s.centre = slow;
+  s.defaults = defaults;
+  s.clock = clock;
+  s.deadlines.query = std::chrono::milliseconds(2000);
+  r().reset(s);
+  r().taken_over = true;
+  add(request("quorbel:a:1", kT0 + 1000));
+  add(request("quorbel:b:1", kT0 + 1000));
+
+  toast::ToastWatcher watcher(r(), kT0);
+  auto pass = std::async(std::launch::async, [&] { return watcher.pass(); });
+  slow->asked.get_future().wait();
+  auto c = ctx();
+  toast::cancel(c, {"quorbel:a:1"});
+  slow->release.set_value();
+  pass.get();
+
+  auto held = r().held.copy();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].id, "quorbel:b:1");
+  EXPECT_TRUE(centre->pending_now().empty());
+  r().reset({});
 }
 
 }  // namespace

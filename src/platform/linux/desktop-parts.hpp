@@ -24,6 +24,7 @@ struct CurlOptions {
   std::string ca_file;                  // tests only
   std::vector<std::string> connect_to;  // tests only
   long connect_timeout_seconds = 30;
+  std::string user_agent = "Quorbel";  // when the page sets none
 };
 std::shared_ptr<HttpTransport> make_curl_transport(CurlOptions options);
 

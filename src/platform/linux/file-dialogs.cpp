@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 
 #include "desktop-parts.hpp"
+#include "platform/base64.hpp"
 
 namespace platform::linux_desktop {
 
@@ -16,7 +17,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
     for (GSList* f = files; f; f = f->next) {
-      chosen.emplace_back(static_cast<char*>(f->data));
+      chosen.push_back(to_valid_utf8(static_cast<char*>(f->data)));
       g_free(f->data);
     }
     g_slist_free(files);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "desktop-parts.hpp"
+#include "platform/base64.hpp"
 #include "shell/log.hpp"
 
 namespace platform::linux_desktop {
@@ -18,7 +19,7 @@ std::string path_of(GFile* file) {
   char* p = g_file_get_path(file);
   std::string out = p ? p : "";
   g_free(p);
-  return out;
+  return to_valid_utf8(out);
 }
 
 void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {

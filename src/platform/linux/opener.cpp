@@ -36,33 +36,44 @@ class GioOpener : public Opener {
   void open_uri(const std::string& uri, Done done) override { launch(uri, std::move(done)); }
 
   void reveal(const std::vector<std::filesystem::path>& paths, Done done) override {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    // Without a file manager on the bus, open the folder of the first item instead.
-    auto folder = paths.front().parent_path();
-    if (!bus) return launch(uri_of(folder), std::move(done));
-    GVariantBuilder uris;
-    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
-    for (const auto& p : paths) g_variant_builder_add(&uris, "s", uri_of(p).c_str());
     struct Pending {
       Done done;
-      std::filesystem::path folder;
+      std::vector<std::string> uris;
+      std::filesystem::path folder;  // opened instead when no file manager answers
     };
-    g_dbus_connection_call(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-          GError* error = nullptr;
-          GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-          if (reply) {
-            g_variant_unref(reply);
-            return pending->done({});
+    auto* pending = new Pending{std::move(done), {}, paths.front().parent_path()};
+    for (const auto& p : paths) pending->uris.push_back(uri_of(p));
+    g_bus_get(
+        G_BUS_TYPE_SESSION, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+          auto* pending = static_cast<Pending*>(data);
+          GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+          if (!bus) {
+            launch(uri_of(pending->folder), std::move(pending->done));
+            delete pending;
+            return;
           }
-          g_clear_error(&error);
-          launch(uri_of(pending->folder), std::move(pending->done));
+          GVariantBuilder uris;
+          g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+          for (const auto& u : pending->uris) g_variant_builder_add(&uris, "s", u.c_str());
+          g_dbus_connection_call(
+              bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+              "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+              [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+                GError* error = nullptr;
+                GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+                g_clear_error(&error);
+                if (reply) {
+                  g_variant_unref(reply);
+                  return pending->done({});
+                }
+                launch(uri_of(pending->folder), std::move(pending->done));
+              },
+              pending);
+          g_object_unref(bus);
         },
-        new Pending{std::move(done), folder});
-    g_object_unref(bus);
+        pending);
   }
 };
 

@@ -10,7 +10,11 @@ RegisteredServices register_services(shell::Services& services, shell::App& app,
   parts.dialogs = linux_desktop::make_file_dialogs(inputs.gtk_window_for);
   parts.clipboard = linux_desktop::make_clipboard(app);
   parts.opener = linux_desktop::make_opener();
-  parts.http = linux_desktop::make_curl_transport({inputs.http_ca_file, inputs.http_connect_to});
+  linux_desktop::CurlOptions curl;
+  curl.ca_file = inputs.http_ca_file;
+  curl.connect_to = inputs.http_connect_to;
+  curl.user_agent = inputs.name + "/" + inputs.version;
+  parts.http = linux_desktop::make_curl_transport(std::move(curl));
   return register_core_services(services, app, inputs, std::move(parts));
 }
 

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -193,6 +195,8 @@ struct HostImpl final : Host, App {
   std::vector<std::unique_ptr<HostWindow>> windows_;
   std::map<WebKitUserContentManager*, HostWindow*> by_manager_;
   bool has_bus_name_ = false;
+  bool first_page_loaded_ = false;
+  std::vector<std::pair<std::string, std::string>> deferred_loads_;  // window label, address
   int exit_status_ = 0;
   bool exiting_ = false;
 
@@ -264,6 +268,15 @@ struct HostImpl final : Host, App {
     webkit_web_view_call_async_javascript_function(
         view, "if (window.__QUORBEL__) window.__QUORBEL__.__emit(name, json);", -1, g_variant_dict_end(&dict),
         nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void load_deferred_pages() {
+    if (first_page_loaded_) return;
+    first_page_loaded_ = true;
+    for (auto& [label, uri] : deferred_loads_) {
+      if (auto* w = static_cast<HostWindow*>(window(label))) webkit_web_view_load_uri(w->view(), uri.c_str());
+    }
+    deferred_loads_.clear();
   }
 
   bool own_bus_name();
@@ -397,8 +410,9 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   GObject* view_object;
   gboolean automated = automation_allowed ? TRUE : FALSE;
   if (first_view_) {
+    // A related view takes its automation setting from the view it is related to.
     view_object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first_view_, "user-content-manager",
-                                        manager, "is-controlled-by-automation", automated, nullptr));
+                                        manager, nullptr));
   } else {
     view_object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                         manager, "is-controlled-by-automation", automated, nullptr));
@@ -564,7 +578,19 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
 
   std::string page = wc.page;
   while (!page.empty() && page.front() == '/') page.erase(page.begin());
-  webkit_web_view_load_uri(view, (std::string(kOrigin) + page).c_str());
+  std::string uri = std::string(kOrigin) + page;
+  if (view == first_view_) {
+    webkit_web_view_load_uri(view, uri.c_str());
+    // The pages share one web process: the others load once the first has, so it paints sooner.
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                       if (event == WEBKIT_LOAD_FINISHED) static_cast<HostImpl*>(data)->load_deferred_pages();
+                     }),
+                     this);
+  } else if (first_page_loaded_) {
+    webkit_web_view_load_uri(view, uri.c_str());
+  } else {
+    deferred_loads_.emplace_back(hw->label(), uri);
+  }
   gtk_widget_show(GTK_WIDGET(view));
   if (wc.visible) {
     hw->show();
@@ -575,6 +601,11 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   return static_cast<Window*>(hw);
 }
 
+constexpr const char* kObjectPath = "/com/quorbel/app";
+constexpr const char* kInterfaceXml =
+    "<node><interface name='com.quorbel.App'><method name='Activate'/></interface></node>";
+
+// Owns the application id; a second start hands over to the running one and leaves.
 bool HostImpl::own_bus_name() {
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -583,6 +614,17 @@ bool HostImpl::own_bus_name() {
     g_clear_error(&error);
     return false;
   }
+  static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
+  static const GDBusInterfaceVTable vtable = {
+      +[](GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant*,
+          GDBusMethodInvocation* invocation, gpointer data) {
+        auto* host = static_cast<HostImpl*>(data);
+        if (g_strcmp0(method, "Activate") == 0 && host->config.on_activate) host->config.on_activate(*host);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+      },
+      nullptr, nullptr, {}};
+  g_dbus_connection_register_object(bus, kObjectPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
       g_variant_new("(su)", config.identifier.c_str(), 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"),
@@ -595,6 +637,14 @@ bool HostImpl::own_bus_name() {
   guint32 result = 0;
   g_variant_get(reply, "(u)", &result);
   g_variant_unref(reply);
+  if (result == 3 /* exists */) {
+    GVariant* done = g_dbus_connection_call_sync(bus, config.identifier.c_str(), kObjectPath, "com.quorbel.App",
+                                                 "Activate", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                                                 nullptr);
+    if (done) g_variant_unref(done);
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
   return result == 1 /* primary owner */ || result == 4 /* already owner */;
 }
 

@@ -31,6 +31,8 @@ struct HostConfig {
   std::string identifier;  // the application id owned on the session bus
   std::vector<WindowConfig> windows;  // built on the ready event, in order
   std::vector<std::string> page_scripts;  // injected into every page after the bridge
+  // A second start of the program asked this one to come forward (main thread).
+  std::function<void(App&)> on_activate;
 };
 
 class Host {

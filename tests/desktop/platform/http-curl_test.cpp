@@ -57,7 +57,7 @@ class HttpsFake : public ::testing::Test {
     options.ca_file = (dir / "ca.pem").string();
     options.connect_to = {"api.quorbel.test:443:127.0.0.1:" + std::to_string(port)};
     options.connect_timeout_seconds = 5;
-    client = std::make_unique<platform::HttpClient>(app.runtime(), platform::linux_desktop::make_curl_transport(options),
+    client = std::make_shared<platform::HttpClient>(app.runtime(), platform::linux_desktop::make_curl_transport(options),
                                                     std::vector<shell::HttpAllow>{{"api.quorbel.test", false, "/*"}},
                                                     64 * 1024);
   }
@@ -99,7 +99,7 @@ class HttpsFake : public ::testing::Test {
   static inline pid_t pid = -1;
   static inline int port = 0;
   fakes::FakeApp app;
-  std::unique_ptr<platform::HttpClient> client;
+  std::shared_ptr<platform::HttpClient> client;
 };
 
 TEST_F(HttpsFake, AStreamArrivesPieceByPiece) {
@@ -152,8 +152,9 @@ TEST_F(HttpsFake, ARedirectToAnUnlistedHostIsRefused) {
 TEST_F(HttpsFake, AnUntrustedCertificateFails) {
   platform::linux_desktop::CurlOptions options;
   options.connect_to = {"api.quorbel.test:443:127.0.0.1:" + std::to_string(port)};  // system CAs only
-  platform::HttpClient strict(app.runtime(), platform::linux_desktop::make_curl_transport(options),
-                              {{"api.quorbel.test", false, "/*"}});
+  auto owner = std::make_shared<platform::HttpClient>(app.runtime(), platform::linux_desktop::make_curl_transport(options),
+                                                     std::vector<shell::HttpAllow>{{"api.quorbel.test", false, "/*"}});
+  auto& strict = *owner;
   auto rid = strict.create("main", {"GET", "https://api.quorbel.test/stream", {}, ""}, platform::HttpClient::Redirects::Follow);
   auto r = std::make_shared<fakes::RecordingResponder>();
   strict.send(rid.value(), "main", r);
