@@ -13,7 +13,11 @@
 #include "lib/hotkey-constants.hpp"
 #include "lib/setup.hpp"
 #include "lib/window-events.hpp"
+#include "platform/app-folders.hpp"
 #include "platform/autostart.hpp"
+#include "platform/page-scripts.hpp"
+#include "platform/services.hpp"
+#include "platform/window-service.hpp"
 #include "platform/linux/hotkey-x11.hpp"
 #include "platform/linux/reminder-platform.hpp"
 #include "platform/linux/tray-sni.hpp"
@@ -24,6 +28,7 @@
 #include "toast/command-bodies.hpp"
 #include "toast/setup.hpp"
 #include "toast/toast-window.hpp"
+#include "updates/pending.hpp"
 
 namespace lib {
 namespace {
@@ -74,6 +79,9 @@ shell::gtk::WindowEventHandler window_event_handler() {
       case shell::gtk::WindowEventKind::Focused: mapped.kind = WindowEventKind::Focused; break;
       case shell::gtk::WindowEventKind::Blurred: mapped.kind = WindowEventKind::FocusLost; break;
     }
+    if (mapped.kind != WindowEventKind::CloseRequested) {
+      platform::emit_focus_changed(app, label, mapped.kind == WindowEventKind::Focused);
+    }
     return handle_window_event(app, label, mapped);
   };
 }
@@ -105,6 +113,7 @@ void run() {
   host_config.identifier = context.identity.identifier;
   host_config.windows = context.windows;
   host_config.on_activate = [](shell::App& app) { show_main_window(app); };
+  host_config.page_scripts.push_back(platform::kOpenerPageScript);
   auto made = shell::gtk::make_host(host_config);
   if (!made) die("building the application failed: " + made.error());
   shell::gtk::Host& host = *made.value();
@@ -115,6 +124,43 @@ void run() {
   host.set_dispatch([](shell::Call call) { bridge->handle(std::move(call)); });
   host.set_window_event_handler(window_event_handler());
 
+  // Platform services, registered in this order: key-value store, URL and path opener,
+  // clipboard, HTTP client, dialogs, file access, launch at login, window positioner; then
+  // the shell's own (windows, events, app, paths, tray).
+  platform::ServiceInputs services;
+  services.home = platform::home_dir();
+  services.data_dir = platform::app_data_dir();
+  services.cache_dir = platform::app_cache_dir();
+  services.config_dir = platform::app_config_dir();
+  services.http_allow = context.scopes.http;
+  services.name = context.identity.product_name;
+  services.version = context.identity.version;
+  services.identifier = context.identity.identifier;
+  services.tray_exists = [](const std::string& id) { return find_tray(id) != nullptr; };
+  services.tray_set_title = [](const std::string& id, const std::string& title) -> shell::Result<void> {
+    platform::Tray* tray = find_tray(id);
+    if (!tray) return shell::fail("there is no tray icon with the id " + id);
+    tray->set_title(title);
+    return {};
+  };
+  services.tray_rect = [] { return tray_positioner().tray_rect(); };
+  services.autostart_enable = []() -> shell::Result<void> {
+    if (auto* a = launch_at_login()) return a->enable();
+    return shell::fail("Launch at login isn't available here.");
+  };
+  services.autostart_disable = []() -> shell::Result<void> {
+    if (auto* a = launch_at_login()) return a->disable();
+    return shell::fail("Launch at login isn't available here.");
+  };
+  services.autostart_is_enabled = []() -> shell::Result<bool> {
+    if (auto* a = launch_at_login()) return a->is_enabled();
+    return false;
+  };
+  services.gtk_window_for = [&host](const std::string& label) { return host.native_window(label); };
+  platform::register_services(host.services(), app, services);
+
+  // Managed state: the pending update, empty until a check finds one.
+  updates::pending();
   toast::install_command_bodies(command_bodies());
 
   host.set_setup_hook([](shell::App& app) {

@@ -37,18 +37,6 @@ void MemoryUserDefaults::set_raw(const std::string& key, shell::Json value) {
 
 // ---- folders ----
 
-namespace {
-fs::path xdg_dir(const char* variable, const char* fallback_under_home) {
-  const char* set = std::getenv(variable);
-  if (set && *set && fs::path(set).is_absolute()) return fs::path(set) / "com.quorbel.app";
-  const char* home = std::getenv("HOME");
-  fs::path base = (home && *home) ? fs::path(home) : fs::temp_directory_path();
-  return base / fallback_under_home / "com.quorbel.app";
-}
-}  // namespace
-
-fs::path app_config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
-fs::path app_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
 fs::path default_user_defaults_file() { return app_config_dir() / "user-defaults.json"; }
 
 // ---- file ----

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/app-folders.hpp"
 #include "shell/json.hpp"
 
 namespace platform {
@@ -54,10 +55,6 @@ class FileUserDefaults final : public UserDefaults {
   bool damaged_ = false;
 };
 
-// $XDG_CONFIG_HOME/com.quorbel.app (or ~/.config/com.quorbel.app).
-std::filesystem::path app_config_dir();
-// $XDG_DATA_HOME/com.quorbel.app (or ~/.local/share/com.quorbel.app).
-std::filesystem::path app_data_dir();
 // The app's defaults file inside app_config_dir().
 std::filesystem::path default_user_defaults_file();
 

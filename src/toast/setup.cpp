@@ -18,8 +18,10 @@ void install_notifications(shell::App&) {
     shell::log("no notification centre: reminders cannot be delivered");
     return;
   }
-  centre->set_delegate(std::make_shared<ReminderDelegate>(r));
+  // Categories first: setting the delegate may deliver reminders that fell due while the app
+  // was closed, and their popups need the actions.
   centre->set_categories(reminder_categories());
+  centre->set_delegate(std::make_shared<ReminderDelegate>(r));
 }
 
 shell::Result<void> start_toasts(shell::App& app) {

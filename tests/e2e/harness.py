@@ -247,3 +247,243 @@ class Driver:
         if not self.log.closed:
             self.log.flush()
         return (self.desktop.tmp / "app.log").read_text(errors="replace")
+
+
+# -- the app launched directly (not through the driver), so its exit status can be read --
+
+class Program:
+    """A program started on the desktop with its output in a log file of its own."""
+
+    def __init__(self, desktop: Desktop, argv, env=None, name="program"):
+        self.log_path = desktop.tmp / f"{name}-{time.monotonic_ns()}.log"
+        self._log = open(self.log_path, "wb")
+        self.proc = desktop.spawn([str(a) for a in argv], env=env or desktop.env(),
+                                  stdout=self._log, stderr=subprocess.STDOUT)
+
+    @property
+    def pid(self) -> int:
+        return self.proc.pid
+
+    def running(self) -> bool:
+        return self.proc.poll() is None
+
+    def exit_status(self, timeout=10.0) -> int:
+        """Waits for the program to end by itself; raises TimeoutError when it does not."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError(f"the program {self.pid} still runs after {timeout} s") from None
+
+    def log(self) -> str:
+        self._log.flush()
+        return self.log_path.read_text(errors="replace")
+
+    def stop(self):
+        stop(self.proc)
+        self._log.close()
+
+
+def launch_app(desktop: Desktop, binary: Path = SHIPPED_APP, args=(), env=None) -> Program:
+    return Program(desktop, [binary, *args], env=env, name=Path(binary).name)
+
+
+# -- the fake StatusNotifierWatcher (fakes/sni-watcher.py) and its control object --
+
+class SniWatcher:
+    """Starts the fake tray host on the desktop's bus and talks to it from the test."""
+
+    CONTROL = "com.quorbel.Test.SniWatcher"
+
+    def __init__(self, desktop: Desktop, timeout=10.0):
+        import select
+
+        self.desktop = desktop
+        self.proc = desktop.spawn(["/usr/bin/python3", str(HERE / "fakes" / "sni-watcher.py"),
+                                   "--address", desktop.bus_address],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        line = self.proc.stdout.readline().strip() if ready else ""
+        if line != "ready":
+            stop(self.proc)
+            raise RuntimeError(f"the fake tray host did not start ({line!r})")
+        self._bus = None
+
+    @property
+    def pid(self) -> int:
+        return self.proc.pid
+
+    def _connection(self):
+        if self._bus is None:
+            import gi
+            gi.require_version("Gio", "2.0")
+            from gi.repository import Gio
+            flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+            self._bus = Gio.DBusConnection.new_for_address_sync(self.desktop.bus_address, flags, None, None)
+        return self._bus
+
+    def _call(self, method, signature="()", args=(), reply=None):
+        import gi
+        gi.require_version("GLib", "2.0")
+        from gi.repository import Gio, GLib
+        result = self._connection().call_sync(
+            self.CONTROL, "/Control", self.CONTROL, method, GLib.Variant(signature, tuple(args)),
+            GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE, 10000, None)
+        return result.unpack()[0] if reply else None
+
+    def items(self) -> list[str]:
+        """Registered items as "busname/objectpath"."""
+        return list(self._call("Items", reply="(as)"))
+
+    def wait_item(self, timeout=10.0) -> str:
+        return wait_for(lambda: (self.items() or [None])[0], timeout=timeout, what="a tray item to register")
+
+    def properties(self, item: str) -> dict:
+        return json.loads(self._call("Properties", "(s)", (item,), "(s)"))
+
+    def layout(self, item: str) -> dict:
+        return json.loads(self._call("Layout", "(s)", (item,), "(s)"))
+
+    def menu(self, item: str) -> list[dict]:
+        """The top-level menu entries as their dbusmenu properties."""
+        return [child["props"] for child in self.layout(item)["children"]]
+
+    def activate(self, item: str, x: int, y: int):
+        self._call("Activate", "(sii)", (item, x, y))
+
+    def secondary_activate(self, item: str, x: int, y: int):
+        self._call("SecondaryActivate", "(sii)", (item, x, y))
+
+    def click_menu(self, item: str, label: str) -> bool:
+        return self._call("ClickMenu", "(ss)", (item, label), "(b)")
+
+    def signals(self, item: str) -> list[str]:
+        return list(self._call("Signals", "(s)", (item,), "(as)"))
+
+    def stop(self):
+        if self._bus is not None:
+            self._bus.close_sync(None)
+            self._bus = None
+        stop(self.proc)
+
+
+# -- top-level X windows of the desktop, seen from outside the app --
+
+WINDOW_TITLES = {"main": "Quorbel", "popover": "Quorbel Quick Add", "toast": "Quorbel reminders"}
+
+
+class XWindow:
+    def __init__(self, wid: int, x: int, y: int, width: int, height: int, mapped: bool):
+        self.wid, self.x, self.y, self.width, self.height, self.mapped = wid, x, y, width, height, mapped
+
+    def __repr__(self):
+        return f"XWindow(0x{self.wid:x}, {self.width}x{self.height}+{self.x}+{self.y}, mapped={self.mapped})"
+
+
+class X:
+    """xdotool and xwininfo on the desktop's display, plus a WM_DELETE_WINDOW sender (there is
+    no window manager under Xvfb, so the close request a window manager would send comes from here)."""
+
+    def __init__(self, desktop: Desktop):
+        self.desktop = desktop
+
+    def run(self, *argv, check=True, timeout=10) -> str:
+        done = subprocess.run([str(a) for a in argv], env=self.desktop.env(bus=False), capture_output=True,
+                              text=True, timeout=timeout)
+        if check and done.returncode != 0:
+            raise RuntimeError(f"{argv[0]} failed ({done.returncode}): {done.stderr.strip()}")
+        return done.stdout
+
+    def xdotool(self, *args, check=True) -> str:
+        return self.run("xdotool", *args, check=check)
+
+    def find(self, title: str, pid: int | None = None) -> list[int]:
+        """Top-level windows whose title is exactly `title`, mapped or not."""
+        import re
+        args = ["search", "--name", f"^{re.escape(title)}$"]
+        if pid is not None:
+            args = ["search", "--all", "--pid", str(pid), "--name", f"^{re.escape(title)}$"]
+        return [int(w) for w in self.xdotool(*args, check=False).split()]
+
+    def window(self, label_or_title: str, pid: int | None = None, timeout=10.0) -> int:
+        """The X window of one of the app's windows, by label ("main", "popover", "toast") or title."""
+        title = WINDOW_TITLES.get(label_or_title, label_or_title)
+        found = wait_for(lambda: self.find(title, pid), timeout=timeout, what=f"the X window {title!r}")
+        if len(found) != 1:
+            raise RuntimeError(f"{len(found)} windows are titled {title!r}")
+        return found[0]
+
+    def geometry(self, wid: int) -> XWindow:
+        info = {}
+        for line in self.run("xwininfo", "-id", str(wid)).splitlines():
+            key, sep, value = line.strip().partition(":")
+            if sep:
+                info[key.strip()] = value.strip()
+        return XWindow(wid, int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                       int(info["Width"]), int(info["Height"]), info["Map State"] == "IsViewable")
+
+    def mapped(self, wid: int) -> bool:
+        return self.geometry(wid).mapped
+
+    def wait_mapped(self, wid: int, mapped=True, timeout=10.0) -> XWindow:
+        state = "shown" if mapped else "hidden"
+        return wait_for(lambda: (g := self.geometry(wid)).mapped == mapped and g, timeout=timeout,
+                        what=f"window 0x{wid:x} {state}")
+
+    def stays(self, wid: int, mapped: bool, seconds=0.5) -> bool:
+        """True when the window keeps that map state for a short while (nothing toggles it back)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.mapped(wid) != mapped:
+                return False
+            time.sleep(0.05)
+        return True
+
+    def focused(self) -> int:
+        out = self.xdotool("getwindowfocus", check=False).strip()
+        return int(out) if out.isdigit() else 0
+
+    def focus(self, wid: int):
+        self.xdotool("windowfocus", str(wid))
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def close(self, wid: int):
+        """Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
+        import ctypes
+        import ctypes.util
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                    ctypes.POINTER(Event)]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = xlib.XOpenDisplay(self.desktop.display.encode())
+        if not display:
+            raise RuntimeError(f"cannot open the display {self.desktop.display}")
+        try:
+            event = Event()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = wid
+            event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            event.xclient.data[1] = 0  # CurrentTime
+            if not xlib.XSendEvent(display, wid, 0, 0, ctypes.byref(event)):
+                raise RuntimeError("XSendEvent failed")
+            xlib.XFlush(display)
+        finally:
+            xlib.XCloseDisplay(display)

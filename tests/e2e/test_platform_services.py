@@ -6,7 +6,7 @@ import json
 
 import pytest
 
-from harness import Driver, InvokeError, wait_for
+from harness import HERE, Driver, InvokeError, wait_for
 
 
 def needs_services(app):
@@ -113,3 +113,20 @@ def test_a_watched_file_reports_a_replace_to_its_page(app, desktop):
     assert all(e["rid"] == rid for e in events)
     assert any(str(target) in e["paths"] for e in events)
     app.invoke("main", "plugin:resources|close", {"rid": rid})
+
+
+def test_reveal_shows_the_item_in_the_file_manager(app, desktop):
+    needs_services(app)
+    import subprocess
+    log = desktop.tmp / "file-manager.log"
+    fm = desktop.spawn(["/usr/bin/python3", str(HERE / "fakes" / "file-manager.py"), "--log", str(log)],
+                       stdout=subprocess.PIPE, text=True)
+    assert fm.stdout.readline().strip() == "ready"
+    item = desktop.home / "report one.pdf"
+    item.write_text("%PDF")
+    app.invoke("main", "plugin:opener|reveal_item_in_dir", {"paths": [str(item)]})
+    wait_for(lambda: log.exists() and log.read_text().strip(), what="a ShowItems call")
+    call = json.loads(log.read_text().splitlines()[0])
+    assert call == {"method": "ShowItems", "uris": [item.as_uri()]}
+    with pytest.raises(InvokeError):
+        app.invoke("main", "plugin:opener|reveal_item_in_dir", {"paths": ["/etc/passwd"]})

@@ -13,13 +13,6 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-fs::path app_cache_dir() {
-  const char* set = std::getenv("XDG_CACHE_HOME");
-  if (set && *set && fs::path(set).is_absolute()) return fs::path(set) / "com.quorbel.app";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/tmp") / ".cache" / "com.quorbel.app";
-}
-
 namespace {
 void put16(std::string& s, std::uint16_t v) {
   s.push_back(static_cast<char>(v & 0xff));

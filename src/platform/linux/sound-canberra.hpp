@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/app-folders.hpp"
 // Named sounds through libcanberra. "Glass" is a short chime of our own, written once as a
 // WAV file into the cache folder; other names are looked up in the sound theme. Silent where
 // no sound server runs.
@@ -27,7 +28,5 @@ class CanberraSound final : public Sound {
   bool tried_ = false;
 };
 
-// $XDG_CACHE_HOME/com.quorbel.app (or ~/.cache/com.quorbel.app).
-std::filesystem::path app_cache_dir();
 
 }  // namespace platform

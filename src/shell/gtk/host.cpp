@@ -208,6 +208,10 @@ struct HostImpl final : Host, App {
   void set_dispatch(Dispatch d) override { dispatch_ = std::move(d); }
   void set_window_event_handler(WindowEventHandler h) override { window_events_ = std::move(h); }
   void set_setup_hook(SetupHook h) override { setup_ = std::move(h); }
+  void* native_window(const std::string& label) override {
+    auto* w = static_cast<HostWindow*>(window(label));
+    return w ? static_cast<void*>(w->gtk()) : nullptr;
+  }
   int run(RunEventHandler on_event) override;
 
   // ---- App ----
@@ -489,7 +493,6 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
                        host->window_events_(*host, w->label(),
                                             WindowEvent{active ? WindowEventKind::Focused : WindowEventKind::Blurred});
                      }
-                     host->emit_to(w->label(), "window://focus", Json{{"label", w->label()}, {"focused", active}});
                    }),
                    hw);
   // "Quit Quorbel" is Ctrl+Q wherever one of the app's windows has the keyboard.

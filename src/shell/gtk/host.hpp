@@ -44,6 +44,8 @@ class Host {
   virtual void set_dispatch(Dispatch dispatch) = 0;
   virtual void set_window_event_handler(WindowEventHandler handler) = 0;
   virtual void set_setup_hook(SetupHook hook) = 0;
+  // The GtkWindow* of a window, for dialogs that must sit over it; null when there is none.
+  virtual void* native_window(const std::string& label) = 0;
   // Runs the loop; answers the exit status. The ready event builds the configured windows
   // and runs the setup hook before `on_event` sees it.
   virtual int run(RunEventHandler on_event) = 0;

@@ -117,13 +117,11 @@ function setAsideLocal(raw: string): string {
 /** Keeps what could not be read, now and (until that works) before every write to the place. */
 async function keepUnreadable(place: Place, raw: unknown): Promise<void> {
   const key = placeKey(place);
+  if (place.kind === "local") unreadableLocal = String(raw);
   const run = async () => {
     let aside: string;
     if (place.kind === "folder") aside = await copyFileAside(place.path, "unreadable");
-    else if (place.kind === "local") {
-      unreadableLocal = String(raw);
-      aside = setAsideLocal(unreadableLocal);
-    }
+    else if (place.kind === "local") aside = setAsideLocal(unreadableLocal ?? "");
     else {
       const store = await openStore();
       aside = await freeName(`${DATA_KEY}.unreadable`, async (name) => (await store.get(name)) !== undefined);

@@ -4,6 +4,7 @@ import { createTodoStore, type TodoStore, type TodoStoreDeps } from "./use-todo-
 import { deepFreeze, todo } from "./todo-fixtures";
 import type { Label, Project, Section, Share, Todo, TodoList } from "./todo-list";
 import { listFingerprint } from "./merge";
+import { deleteWithSubtasks, moveToProject, revertTodos, setTodoStatus, toggleTodoDone } from "./todo-rules";
 
 vi.mock("react", () => ({}));
 
@@ -276,6 +277,48 @@ describe("to-do operations", () => {
     store.forget("p");
     expect(data().todos.find((t) => t.id === "p")).toMatchObject({ deleted: true });
     expect(data().todos.find((t) => t.id === "s")?.deleted).toBe(false);
+  });
+});
+
+describe("rules run on a to-do and its sub-tasks only", () => {
+  const stamp = <T extends object>(r: T, f: Partial<T>): T => ({ ...r, ...f, updatedAt: NOW });
+  const list = () =>
+    doc([
+      todo("x1", { parentId: "p" }),
+      todo("p", { repeat: { every: 1, unit: "week" }, dueAt: OLD, projectId: "A" }),
+      todo("x2"),
+      todo("s1", { parentId: "p", projectId: "A", order: 2 }),
+      todo("s2", { parentId: "p", projectId: "A", order: 1, done: true, completedAt: OLD }),
+      todo("q", { parentId: "x2" }),
+      todo("s3", { parentId: "p", deleted: true }),
+    ]);
+  // Repeat copies get new ids; the same sequence on both sides makes them comparable.
+  const sameIds = () => {
+    let n = 0;
+    vi.spyOn(crypto, "randomUUID").mockImplementation(() => `00000000-0000-4000-8000-${String(++n).padStart(12, "0")}`);
+  };
+
+  it.each<[string, (s: TodoStore) => void, (todos: Todo[]) => Todo[]]>([
+    ["toggleDone", (s) => s.toggleDone("p"), (t) => toggleTodoDone(t, "p", NOW, stamp)],
+    ["setStatus", (s) => s.setStatus("p", "cancelled"), (t) => setTodoStatus(t, "p", "cancelled", [], NOW, stamp)],
+    ["deleteTodo", (s) => s.deleteTodo("p"), (t) => deleteWithSubtasks(t, "p", NOW, stamp)],
+    ["updateTodo with a project", (s) => s.updateTodo("p", { projectId: "B" }), (t) => moveToProject(t, "p", "B", stamp)],
+    [
+      "revert",
+      (s) => {
+        s.deleteTodo("p");
+        s.revert(["p", "nope"]);
+      },
+      (t) => revertTodos(deleteWithSubtasks(t, "p", NOW, stamp), ["p", "nope"], stamp),
+    ],
+  ])("%s gives what the rule gives on the whole list", async (_, operate, rule) => {
+    sameIds();
+    const expected = rule(list().todos);
+    const { store, data } = await started(list());
+    sameIds();
+    operate(store);
+    expect(data().todos).toEqual(expected);
+    vi.restoreAllMocks();
   });
 });
 

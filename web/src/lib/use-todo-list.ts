@@ -39,7 +39,6 @@ import {
   type CustomStatus,
   type Label,
   type Project,
-  type Section,
   type Share,
   type Stamp,
   type Todo,
