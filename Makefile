@@ -1,13 +1,13 @@
 # make run   - set up, build and start Quorbel
 # make test  - set up, build and run every test
 # make build - set up and build into build/
-# make bench - start-up and memory benchmark of the built program
+# make bench - start-up, memory and idle benchmarks of the program, and the document benchmarks
 
 SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-APT_PACKAGES := cmake ninja-build g++ pkg-config nodejs npm \
+APT_PACKAGES := cmake ninja-build g++ pkg-config \
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev \
   libbrotli-dev libsecret-1-dev libdbusmenu-glib-dev libcanberra-dev libx11-dev libpulse-dev \
   libpocketsphinx-dev pocketsphinx-en-us libgtest-dev libgmock-dev \
@@ -19,7 +19,8 @@ APT_PACKAGES := cmake ninja-build g++ pkg-config nodejs npm \
 deps: .deps-apt web/node_modules/.package-lock.json
 
 .deps-apt: Makefile
-	@missing=""; for p in $(APT_PACKAGES); do dpkg-query -W -f='$${db:Status-Abbrev}' $$p 2>/dev/null | grep -q '^ii' || missing="$$missing $$p"; done; \
+	@missing=""; command -v node >/dev/null || missing="nodejs"; command -v npm >/dev/null || missing="$$missing npm"; \
+	for p in $(APT_PACKAGES); do dpkg-query -W -f='$${db:Status-Abbrev}' $$p 2>/dev/null | grep -q '^ii' || missing="$$missing $$p"; done; \
 	if [ -n "$${missing// /}" ]; then \
 	  echo "Installing:$$missing"; \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
@@ -55,6 +56,8 @@ run: build
 
 bench: build
 	/usr/bin/python3 tests/bench/startup.py $(BUILD)
+	/usr/bin/python3 tests/bench/watcher_idle.py $(BUILD)
+	cd web && npx vitest bench --run
 
 clean:
 	rm -rf $(BUILD) web/dist

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -98,6 +99,23 @@ platform::Autostart* launch_at_login() {
   return autostart.get();
 }
 
+// The test build only: end-to-end tests point the HTTP client at a local fake through a file
+// they write. The shipped program never reads it.
+void read_test_settings(platform::ServiceInputs& services) {
+  std::ifstream in(platform::app_config_dir() / "automation-test.json");
+  if (!in) return;
+  shell::Json settings = shell::Json::parse(in, nullptr, false);
+  if (!settings.is_object()) return;
+  if (auto ca = settings.find("httpCaFile"); ca != settings.end() && ca->is_string()) {
+    services.http_ca_file = ca->get<std::string>();
+  }
+  if (auto to = settings.find("httpConnectTo"); to != settings.end() && to->is_array()) {
+    for (const auto& entry : *to) {
+      if (entry.is_string()) services.http_connect_to.push_back(entry.get<std::string>());
+    }
+  }
+}
+
 }  // namespace
 
 void on_run_event(shell::App& app, shell::gtk::RunEvent event) {
@@ -156,6 +174,7 @@ void run() {
     if (auto* a = launch_at_login()) return a->is_enabled();
     return false;
   };
+  if (shell::gtk::automation_allowed()) read_test_settings(services);
   services.gtk_window_for = [&host](const std::string& label) { return host.native_window(label); };
   platform::register_services(host.services(), app, services);
 

@@ -235,6 +235,36 @@ class Driver:
                 continue
         return None
 
+    # -- elements and screenshots --
+    def element(self, label: str, css: str, timeout=10.0) -> str:
+        """The WebDriver id of the first element matching `css`, waiting for it to appear."""
+        self.switch(label)
+        found = wait_for(lambda: self._request("POST", self._s("/element"), {"using": "css selector", "value": css}),
+                         timeout=timeout, what=f"{css} in {label}")
+        return next(iter(found["value"].values()))
+
+    def click(self, label: str, css: str):
+        self._request("POST", self._s(f"/element/{self.element(label, css)}/click"), {})
+
+    def type_text(self, label: str, css: str, text: str):
+        self._request("POST", self._s(f"/element/{self.element(label, css)}/value"), {"text": text})
+
+    # The screenshot waits for the view's next frame, and an idle view under Xvfb draws none:
+    # keep a 1-px invisible element changing for a few frames while it is taken.
+    _FRAMES = """
+        const dot = document.createElement('div');
+        dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;pointer-events:none';
+        document.documentElement.appendChild(dot);
+        let n = 0;
+        const step = () => { dot.style.opacity = n % 2 ? '0' : '0.01'; if (++n < 60) requestAnimationFrame(step); else dot.remove(); };
+        requestAnimationFrame(step);"""
+
+    def screenshot(self, label: str) -> bytes:
+        """A PNG of the window's page (WebDriver's screenshot, base64 decoded)."""
+        import base64
+        self.eval(label, self._FRAMES)
+        return base64.b64decode(self._get(self._s("/screenshot"))["value"])
+
     def close(self):
         try:
             self._request("DELETE", self._s(""), timeout=10)
@@ -280,6 +310,10 @@ class Program:
 
     def stop(self):
         stop(self.proc)
+        try:  # helpers the program left behind in its group
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except (ProcessLookupError, PermissionError):
+            pass
         self._log.close()
 
 
@@ -402,7 +436,13 @@ class X:
         args = ["search", "--name", f"^{re.escape(title)}$"]
         if pid is not None:
             args = ["search", "--all", "--pid", str(pid), "--name", f"^{re.escape(title)}$"]
-        return [int(w) for w in self.xdotool(*args, check=False).split()]
+        found = [int(w) for w in self.xdotool(*args, check=False).split()]
+        return [w for w in found if self.title(w) == title]  # xdotool matches names ignoring case
+
+    def title(self, wid: int) -> str | None:
+        out = self.run("xprop", "-id", str(wid), "-notype", "WM_NAME", check=False)
+        _, sep, value = out.partition(" = ")
+        return json.loads(value.strip()) if sep and value.strip().startswith('"') else None
 
     def window(self, label_or_title: str, pid: int | None = None, timeout=10.0) -> int:
         """The X window of one of the app's windows, by label ("main", "popover", "toast") or title."""
@@ -444,6 +484,9 @@ class X:
 
     def focus(self, wid: int):
         self.xdotool("windowfocus", str(wid))
+
+    def move_pointer(self, x: int, y: int):
+        self.xdotool("mousemove", "--sync", str(x), str(y))
 
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)

@@ -21,7 +21,11 @@ def watcher(desktop):
 
 @pytest.fixture
 def x(desktop):
-    return X(desktop)
+    xs = X(desktop)
+    # A user clicks the icon on the panel, not where the popover then opens: keep the pointer off
+    # every place the popover is put here (the last test covers the other case).
+    xs.move_pointer(SCREEN[0] - 1, SCREEN[1] - 1)
+    return xs
 
 
 @pytest.fixture
@@ -104,11 +108,12 @@ def test_an_icon_click_toggles_the_popover_under_the_click_kept_on_screen(watche
     watcher.activate(item, 700, 0)
     wait_for(lambda: page_visibility(tray_app, "popover") == "hidden", what="the popover page hidden")
 
-    # Only the left click toggles; the shortcut then opens it under the last click.
+    # Only the left click toggles, but every click tells where the icon is: the shortcut then
+    # opens the popover under the last one.
     watcher.secondary_activate(item, 300, 0)
     assert x.stays(popover, False)
     x.key("ctrl+alt+space")
-    assert_near(x.wait_mapped(popover), 700 - width // 2, 0)
+    assert_near(x.wait_mapped(popover), 300 - width // 2, 0)
 
 
 def test_the_shortcut_press_toggles_the_popover_and_the_release_does_nothing(app, x):
@@ -199,10 +204,12 @@ def test_starts_without_tray_host_notifications_or_keyring_and_registers_when_a_
         driver.wait_ready("popover")
         assert driver.invoke("main", "toast_glass") is False
         assert driver.invoke("popover", "toast_glass") is False
-        popover = x.window("popover", driver.app_pid())
+        # The shortcut does not need a tray host.
+        pid = driver.app_pid()
+        popover = x.window("popover", pid)
         x.key("ctrl+alt+space")
         x.wait_mapped(popover)
-        x.key("ctrl+alt+space")
+        x.focus(x.window("main", pid))
         x.wait_mapped(popover, False)
 
         first = SniWatcher(desktop)
@@ -247,3 +254,19 @@ def test_the_popover_hides_when_it_loses_the_focus(desktop, app, x, target):
     assert x.stays(popover, False)
     if target == "another program":
         program.stop()
+
+
+def test_the_popover_stays_up_when_it_opens_under_the_pointer_with_the_focus_on_the_desktop(app, x):
+    # Without a window manager (or with one that leaves the focus on the root window) the window
+    # under the pointer holds the keyboard until the popover takes the focus for itself.
+    popover = x.window("popover", app.app_pid())
+    x.key("ctrl+alt+space")
+    shown = x.wait_mapped(popover)
+    x.key("ctrl+alt+space")
+    x.wait_mapped(popover, False)
+    wait_for(lambda: x.focused() != popover, what="the focus to leave the popover")
+    x.move_pointer(shown.x + shown.width // 2, shown.y + shown.height // 2)
+
+    x.key("ctrl+alt+space")
+    x.wait_mapped(popover)
+    assert x.stays(popover, True)

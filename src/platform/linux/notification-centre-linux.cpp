@@ -97,6 +97,11 @@ struct LinuxNotificationCentre::Impl {
     if (auto p = j.find("pending"); p != j.end() && p->is_array())
       for (const auto& e : *p)
         if (auto r = request_from_json(e)) pending.push_back(std::move(*r));
+    // What fell due while the app was not running would have been shown by the system then,
+    // so it pops up at the start whatever the delegate (and its toast take-over) would say.
+    const std::int64_t loaded = now_ms(*clock);
+    for (const auto& r : pending)
+      if (!r.trigger || r.trigger->next_trigger_ms() <= loaded) missed.push_back(r.identifier);
     if (auto d = j.find("delivered"); d != j.end() && d->is_array())
       for (const auto& e : *d)
         if (auto n = delivered_from_json(e)) delivered.push_back(std::move(*n));
@@ -157,7 +162,10 @@ struct LinuxNotificationCentre::Impl {
     std::vector<DeliveredNotification> fresh;
     for (auto& r : due) fresh.push_back(record_delivered(std::move(r), now));
     save();
-    for (auto& d : fresh) present(std::move(d));
+    for (auto& d : fresh) {
+      bool was_missed = std::erase(missed, d.request.identifier) > 0;
+      present(std::move(d), was_missed);
+    }
   }
 
   DeliveredNotification record_delivered(NotificationRequest request, std::int64_t now) {
@@ -167,13 +175,13 @@ struct LinuxNotificationCentre::Impl {
     return delivered.back();
   }
 
-  void present(DeliveredNotification notification) {
+  void present(DeliveredNotification notification, bool missed_while_closed = false) {
     auto show = [this, notification](unsigned options) {
       post([this, notification, options] {
         if (options & (presentation::kBanner | presentation::kAlert)) popup(notification, options);
       });
     };
-    if (delegate) {
+    if (delegate && !missed_while_closed) {
       delegate->will_present(notification, show);
     } else {
       show(presentation::kBanner | presentation::kList | presentation::kSound);
@@ -341,6 +349,7 @@ struct LinuxNotificationCentre::Impl {
   // Owned by the centre's thread after construction.
   std::vector<NotificationRequest> pending;
   std::vector<DeliveredNotification> delivered;
+  std::vector<std::string> missed;  // pending ids already due when the file was loaded
   std::vector<NotificationCategory> categories;
   std::shared_ptr<NotificationDelegate> delegate;
   AuthorizationStatus status = AuthorizationStatus::NotDetermined;
@@ -360,11 +369,13 @@ LinuxNotificationCentre::~LinuxNotificationCentre() = default;
 void LinuxNotificationCentre::add(NotificationRequest request, AddCompletion completion) {
   impl_->post([i = impl_.get(), request = std::move(request), completion = std::move(completion)]() mutable {
     std::erase_if(i->pending, [&](const NotificationRequest& r) { return r.identifier == request.identifier; });
+    std::erase(i->missed, request.identifier);
     i->pending.push_back(std::move(request));
-    // Saved before the answer, so an accepted request survives an exit right after it.
+    // Saved before the answer, so an accepted request survives an exit right after it; one due
+    // already (the exit hand-back of a shown toast) is among the delivered ones by then.
     i->save();
-    if (completion) completion(std::nullopt);
     i->arm();
+    if (completion) completion(std::nullopt);
   });
 }
 

@@ -34,8 +34,9 @@ class LinuxNotificationCentre final : public NotificationCentre {
   void remove_pending(const std::vector<std::string>& identifiers) override;
   void remove_delivered(const std::vector<std::string>& identifiers) override;
   void set_categories(std::vector<NotificationCategory> categories) override;
-  // Delivery of due requests starts once the delegate is set (or a request is added), so the
-  // delegate decides how reminders that fell due while the app was closed are presented.
+  // Delivery of due requests starts once the delegate is set (or a request is added). Those
+  // that fell due while the app was closed pop up as the system would have shown them then,
+  // without asking the delegate; the others are presented as the delegate says.
   void set_delegate(std::shared_ptr<NotificationDelegate> delegate) override;
   void authorization_status(std::function<void(AuthorizationStatus)> completion) override;
   void request_authorization(

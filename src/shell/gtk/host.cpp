@@ -21,7 +21,7 @@ constexpr const char* kScheme = "quorbel";
 constexpr const char* kOrigin = "quorbel://app/";
 
 // Set only by the test build's entry point, before the host exists.
-bool automation_allowed = false;
+bool automation_on = false;
 
 struct HostImpl;
 
@@ -330,7 +330,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
 
 void HostImpl::build_context() {
   context_ = webkit_web_context_new();
-  if (automation_allowed) {
+  if (automation_on) {
   webkit_web_context_set_automation_allowed(context_, TRUE);
   g_signal_connect(context_, "automation-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -412,7 +412,7 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
 
   // The popover and toast share the main view's web process: one process for all pages.
   GObject* view_object;
-  gboolean automated = automation_allowed ? TRUE : FALSE;
+  gboolean automated = automation_on ? TRUE : FALSE;
   if (first_view_) {
     // A related view takes its automation setting from the view it is related to.
     view_object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first_view_, "user-content-manager",
@@ -428,7 +428,7 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // The test build runs under Xvfb, where software GL only costs memory and CPU.
-  if (automation_allowed) {
+  if (automation_on) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
 
@@ -686,7 +686,8 @@ int HostImpl::run(RunEventHandler on_event) {
 
 }  // namespace
 
-void allow_automation() { automation_allowed = true; }
+void allow_automation() { automation_on = true; }
+bool automation_allowed() { return automation_on; }
 
 Result<std::unique_ptr<Host>> make_host(HostConfig config) {
   // The global shortcut, window placement and the front-app lookup all speak X11.

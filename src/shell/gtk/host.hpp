@@ -53,6 +53,7 @@ class Host {
 
 // Lets WebKitWebDriver drive the views. Only the test build's entry point calls this.
 void allow_automation();
+bool automation_allowed();
 
 // Initialises GTK; fails when there is no display.
 Result<std::unique_ptr<Host>> make_host(HostConfig config);

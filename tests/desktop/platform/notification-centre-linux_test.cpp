@@ -224,7 +224,8 @@ TEST_F(LinuxCentreTest, PendingRequestSurvivesARestartAndFallsDueAtTheNextStart)
   c->set_delegate(delegate);
   EXPECT_TRUE(eventually([&] { return delivered_ids(*c) == std::vector<std::string>{"quorbel:a:1"}; }));
   EXPECT_EQ(pending_ids(*c), std::vector<std::string>{"quorbel:b:1"});
-  EXPECT_EQ(delegate->presented_now(), std::vector<std::string>{"quorbel:a:1"});
+  // Missed while closed: it pops up as it would have then; the delegate is not asked.
+  EXPECT_TRUE(delegate->presented_now().empty());
   c.reset();
   // The delivered list is kept too.
   auto again = centre();

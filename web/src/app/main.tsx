@@ -4,12 +4,11 @@ import { inShell } from "../lib/bridge";
 import { watchGlass } from "../lib/glass";
 import { hasChromiumBrand, insertRefraction } from "../lib/refraction";
 import { keepTouchDensity } from "../lib/touch";
+import { MainSeam } from "./main-seam";
 
-// Seam: the main window's root component (`App`) mounts here once it exists; until then
-// an empty shell element stands in for it.
-function App() {
-  return <div className="app-shell" data-page="main" />;
-}
+// Seam: the main window's root component (`App`) mounts here once it exists; until then a
+// minimal stand-in runs the store and the tray badge.
+const App = MainSeam;
 
 keepTouchDensity();
 if (hasChromiumBrand()) insertRefraction();

@@ -313,7 +313,7 @@ describe("a stored list that cannot be read", () => {
     const s = new FakeShell();
     s.store.storeDir = "/home/u/Sync";
     s.files.set("/home/u/Sync/quorbel.json", "garbage");
-    s.failing.add("plugin:fs|write_file");
+    s.failing.add("plugin:fs|write_text_file");
     const p = await fresh({ shell: s });
     await p.loadTodoListOnce();
     await p.saveTodoListNow(list("new"));
@@ -322,6 +322,29 @@ describe("a stored list that cannot be read", () => {
     await p.saveTodoListNow(list("new"));
     expect(s.files.get("/home/u/Sync/quorbel.json")).toBe(JSON.stringify(list("new")));
     expect([...s.files.values()]).toContain("garbage");
+  });
+
+  it("in the data folder is copied once when both windows find it", async () => {
+    const s = new FakeShell();
+    s.store.storeDir = "/home/u/Sync";
+    s.files.set("/home/u/Sync/quorbel.json", "{half");
+    s.files.set("/home/u/Sync/quorbel.json.unreadable-20260504T100000Z", "{half");
+    const p = await fresh({ shell: s });
+    await p.loadTodoListOnce();
+    expect([...s.files.keys()].filter((k) => k.includes("unreadable"))).toHaveLength(1);
+  });
+
+  it("in the data folder is never written over when it is not UTF-8 text", async () => {
+    const s = new FakeShell();
+    s.store.storeDir = "/home/u/Sync";
+    // What the native side answers for bytes that are not UTF-8.
+    s.files.set("/home/u/Sync/quorbel.json", '{"todos": [\uFFFD');
+    const p = await fresh({ shell: s });
+    await p.loadTodoListOnce();
+    await p.saveTodoListNow(list("new"));
+    expect(s.files.get("/home/u/Sync/quorbel.json")).toBe('{"todos": [\uFFFD');
+    expect([...s.files.keys()]).toEqual(["/home/u/Sync/quorbel.json"]);
+    expect(s.written("plugin:fs|read_file")).toEqual([]);
   });
 
   it("in the store key is kept under its own key", async () => {

@@ -2,7 +2,7 @@
 // user chose, or local storage in a plain browser. Saves are whole documents, debounced; a
 // stored copy that cannot be read is kept aside, never written over.
 import { inShell } from "./bridge";
-import { exists, readFile, readTextFile, watch, writeFile, writeTextFile } from "./fs";
+import { exists, readTextFile, watch, writeTextFile } from "./fs";
 import { purgeTodoList } from "./merge";
 import { loadStore, type Store } from "./store";
 import { emptyTodoList, normaliseTodoList, type TodoList } from "./todo-list";
@@ -99,10 +99,16 @@ async function freeName(base: string, taken: (name: string) => Promise<boolean> 
   return name;
 }
 
-/** Copies the file's bytes to a new name beside it; the original stays where it is. */
+/** Copies the file to a new name beside it; the original stays where it is. */
 async function copyFileAside(path: string, why: string): Promise<string> {
-  const aside = await freeName(`${path}.${why}`, (name) => exists(name));
-  await writeFile(aside, await readFile(path));
+  // Pages may read files as text only. Text that is not UTF-8 comes back with U+FFFD in it,
+  // and a copy of that would not be the file: refuse, so the original is never written over.
+  const text = await readTextFile(path);
+  if (text.includes("\uFFFD")) throw new Error(`${path} is not UTF-8 text, so it can't be copied as it is`);
+  // A name already holding this very text is reused: the other window got there first.
+  const taken = async (name: string) => (await exists(name)) && (await readTextFile(name)) !== text;
+  const aside = await freeName(`${path}.${why}`, taken);
+  await writeTextFile(aside, text);
   return aside;
 }
 

@@ -1,0 +1,388 @@
+"""Reminders end to end: the notification centre, the toast watcher, the toast window, the
+response queue and the hand-back at exit, against the real program and a fake notification
+server on the private bus."""
+
+from __future__ import annotations
+
+import json
+import math
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+from harness import HERE, Driver, InvokeError, stop, wait_for
+
+NEEDS_INSTALLED_APP = ("Reminders need the installed Quorbel app. "
+                       "Install Quorbel and open it from there, then try again.")
+NEVER_ANSWERED = "the notification centre never answered"
+ONE_OFF_ACTIONS = ["Mark done", "Remind me in 1 hour", "Remind me tomorrow"]
+
+
+def reminder_id(todo: str) -> str:
+    return f"quorbel:{todo}:2026-03-01T09:00:00.000Z"
+
+
+class NotificationServer:
+    """The fake org.freedesktop.Notifications, steered through its log and control files."""
+
+    def __init__(self, desktop):
+        self.log = desktop.tmp / "notify-calls.jsonl"
+        self.control = desktop.tmp / "notify-control"
+        self.proc = desktop.spawn(
+            ["/usr/bin/python3", str(HERE / "fakes/notification-server.py"),
+             "--log", str(self.log), "--control", str(self.control)],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        if self.proc.stdout.readline().strip() != "ready":
+            raise RuntimeError("the fake notification server did not start")
+
+    def notifies(self) -> list[dict]:
+        if not self.log.exists():
+            return []
+        calls = [json.loads(line) for line in self.log.read_text().splitlines() if line.strip()]
+        return [c for c in calls if c["method"] == "Notify"]
+
+    def invoke(self, nid: int, key: str):
+        with open(self.control, "a", encoding="utf-8") as f:
+            f.write(f"invoke {nid} {key}\n")
+
+
+@pytest.fixture
+def notifications(desktop):
+    server = NotificationServer(desktop)
+    yield server
+    stop(server.proc)
+
+
+@pytest.fixture
+def quorbel(desktop, request):
+    """Starts (and restarts) the app on the desktop, with the fake notification server unless
+    with_server=False; stops whatever is left at the end."""
+    drivers = []
+
+    def start(with_server=True, **kwargs) -> Driver:
+        if with_server:
+            request.getfixturevalue("notifications")
+        driver = Driver(desktop, **kwargs)
+        drivers.append(driver)
+        driver.wait_ready("main")
+        return driver
+
+    yield start
+    for driver in drivers:
+        driver.close()
+
+
+# ---- helpers ----
+
+def centre_file(desktop) -> dict:
+    return json.loads((desktop.home / ".local/share/com.quorbel.app/notifications.json").read_text())
+
+
+def stored_ids(desktop, key: str) -> list[str]:
+    try:
+        return [e["identifier"] for e in centre_file(desktop)[key]]
+    except (OSError, ValueError):
+        return []
+
+
+def page_now(app) -> int:
+    return app.eval("main", "return Date.now()")
+
+
+def whole_second_after(ms: float) -> int:
+    """A due time on a whole second, so the centre's trigger (whole seconds) keeps it exactly."""
+    return int(math.ceil(ms / 1000.0) * 1000)
+
+
+def schedule(app, rid: str, at: int, title="Water the plants", body="Home", repeating=False):
+    assert app.invoke("main", "schedule", {"id": rid, "title": title, "body": body, "at": at,
+                                            "repeating": repeating}) is None
+
+
+def cards(app) -> list[dict]:
+    return app.eval("toast", """
+        return [...document.querySelectorAll('article.toast')].map((card) => ({
+          label: card.getAttribute('aria-label'),
+          when: card.querySelector('.toast-when').textContent,
+          buttons: [...card.querySelectorAll('.toast-actions button')].map((b) => b.textContent.trim()),
+        }));""")
+
+
+def wait_for_card(app, title: str, timeout=8.0) -> float:
+    """Waits for the toast card of `title`; answers the page's clock when it was seen."""
+    app.wait_ready("toast")
+
+    def seen():
+        if any(c["label"] == f"Reminder: {title}" for c in cards(app)):
+            return page_now(app)
+        return None
+
+    return wait_for(seen, timeout=timeout, interval=0.1, what=f"the toast card of {title!r}")
+
+
+def xdo(desktop, *args) -> str:
+    return subprocess.run(["xdotool", *args], env=desktop.env(), capture_output=True, text=True,
+                          timeout=10).stdout
+
+
+def x_window(desktop, title: str) -> str:
+    ids = xdo(desktop, "search", "--name", f"^{title}$").split()
+    assert len(ids) == 1, f"X windows named {title!r}: {ids}"
+    return ids[0]
+
+
+def toast_window_viewable(desktop) -> bool:
+    info = subprocess.run(["xwininfo", "-id", x_window(desktop, "Quorbel reminders")], env=desktop.env(),
+                          capture_output=True, text=True, timeout=10).stdout
+    return "Map State: IsViewable" in info
+
+
+def click(app, label: str, css: str, text: str | None = None):
+    """A WebDriver click on the first element matching `css` (and, when given, its text)."""
+    app.switch(label)
+    found = app._request("POST", app._s("/elements"), {"using": "css selector", "value": css})["value"]
+    for element in found:
+        eid = next(iter(element.values()))
+        if text is None or app._request("GET", app._s(f"/element/{eid}/text"))["value"].strip() == text:
+            app._request("POST", app._s(f"/element/{eid}/click"), {})
+            return
+    raise AssertionError(f"no {css} with text {text!r} in {label}")
+
+
+def quit_with_ctrl_q(desktop, app):
+    """Ctrl+Q in the main window, the way a user quits; waits for the process to end."""
+    pid = app.app_pid()
+    assert pid, "the app process was not found"
+    main = x_window(desktop, "Quorbel")
+    xdo(desktop, "windowfocus", "--sync", main)
+    xdo(desktop, "key", "--clearmodifiers", "ctrl+q")
+
+    def gone():
+        try:
+            return Path(f"/proc/{pid}/stat").read_text().split(") ")[1].split()[0] == "Z"
+        except OSError:
+            return True
+
+    wait_for(gone, timeout=8, what="the app to quit")
+    app.close()
+
+
+def show_a_toast(app, todo: str, title: str) -> tuple[str, int]:
+    """Schedules a reminder about 3 s ahead and waits until the watcher shows it."""
+    rid = reminder_id(todo)
+    at = whole_second_after(page_now(app) + 2500)
+    schedule(app, rid, at, title=title)
+    wait_for_card(app, title)
+    return rid, at
+
+
+# ---- tests ----
+
+def test_a_reminder_three_seconds_ahead_becomes_a_toast_on_time(desktop, notifications, quorbel):
+    app = quorbel()
+    rid = reminder_id("t-ahead")
+    at = whole_second_after(page_now(app) + 3000)
+    schedule(app, rid, at, title="Call the dentist", body="Errands")
+    assert rid in app.invoke("main", "pending")
+    assert not toast_window_viewable(desktop)
+
+    # Taken over before its time: gone from the centre's own list, still reported as pending.
+    wait_for(lambda: rid not in stored_ids(desktop, "pending"), timeout=4, what="the take-over")
+    assert page_now(app) < at
+    assert app.invoke("main", "pending") == [rid]
+    assert app.invoke("main", "delivered") == []
+
+    seen = wait_for_card(app, "Call the dentist")
+    assert at - 200 <= seen <= at + 2600, f"card seen {seen - at} ms after its time"
+    [card] = cards(app)
+    assert card["when"].startswith("Due ")
+    assert card["buttons"] == ["Mark done", "Snooze"]
+    wait_for(lambda: toast_window_viewable(desktop), timeout=3, what="the toast window to show")
+
+    assert app.invoke("main", "pending") == []
+    assert app.invoke("main", "delivered") == [rid]
+    # The toast replaces the banner; the chime ran without a sound server and broke nothing.
+    assert notifications.notifies() == []
+    assert (desktop.home / ".cache/com.quorbel.app/glass.wav").stat().st_size > 1000
+    assert app.invoke("main", "toast_glass") is False
+    assert app.app_pid()
+
+
+def test_mark_done_on_the_card_queues_done_and_hides_the_window(desktop, quorbel):
+    app = quorbel()
+    rid, _ = show_a_toast(app, "t-done", "Pay rent")
+    wait_for(lambda: toast_window_viewable(desktop), timeout=3, what="the toast window to show")
+    assert app.invoke("main", "reminder_responses") == []
+
+    click(app, "toast", ".toast-btn-primary", "Mark done")
+
+    wait_for(lambda: cards(app) == [], timeout=3, what="the card to go")
+    wait_for(lambda: not toast_window_viewable(desktop), timeout=3, what="the toast window to hide")
+    assert app.invoke("main", "reminder_responses") == [{"id": "t-done", "kind": "done", "until": None}]
+    assert app.invoke("main", "reminder_responses") == []
+    assert app.invoke("toast", "toasts") == []
+    assert app.invoke("main", "delivered") == []
+
+
+def test_a_test_notification_is_listed_only_then_shown_as_a_test_toast(desktop, notifications, quorbel):
+    app = quorbel()
+    started = page_now(app)
+    assert app.invoke("main", "notify", {"title": "Hello", "body": "It works"}) is None
+    [test_id] = wait_for(lambda: app.invoke("main", "delivered"), timeout=3, what="the test notification")
+    assert test_id.startswith("quorbel-") and test_id[len("quorbel-"):].isdigit()
+    # While toasts are taken over, no banner: the toast window shows it once 6 s have run.
+    wait_for_card(app, "Hello", timeout=12)
+    assert page_now(app) - started > 5000
+    [card] = cards(app)
+    assert card["when"] == "Test reminder" and card["buttons"] == ["Dismiss"]
+    assert notifications.notifies() == []
+
+    click(app, "toast", ".toast-btn-primary", "Dismiss")
+    wait_for(lambda: not toast_window_viewable(desktop), timeout=3, what="the toast window to hide")
+    assert app.invoke("main", "reminder_responses") == []
+
+
+def test_reminders_due_while_closed_pop_up_with_their_actions(desktop, notifications, quorbel):
+    app = quorbel()
+    one_off, repeating = reminder_id("t-once"), reminder_id("t-every")
+    at = whole_second_after(page_now(app) + 3500)
+    schedule(app, one_off, at, title="Renew passport")
+    schedule(app, repeating, at, title="Stretch", repeating=True)
+    quit_with_ctrl_q(desktop, app)
+    assert stored_ids(desktop, "pending") == [one_off, repeating]
+    assert [e["at"] for e in centre_file(desktop)["pending"]] == [at // 1000] * 2
+
+    wait_for(lambda: time.time() * 1000 > at + 300, timeout=6, what="the due time")
+    app = quorbel()
+    # Delivered at once at the start, as banners with the category's actions.
+    shown = wait_for(lambda: len(notifications.notifies()) == 2 and notifications.notifies(), timeout=5,
+                     what="two notifications")
+    by_title = {n["summary"]: n for n in shown}
+    assert by_title["Renew passport"]["actions"][1::2] == ["Open"] + ONE_OFF_ACTIONS
+    assert by_title["Stretch"]["actions"][1::2] == ["Open", "Mark done"]
+    assert sorted(app.invoke("main", "delivered")) == sorted([one_off, repeating])
+    assert app.invoke("main", "pending") == []
+
+    notifications.invoke(by_title["Renew passport"]["id"], "done")
+    responses = wait_for(lambda: app.invoke("main", "reminder_responses"), timeout=4, what="the response")
+    assert responses == [{"id": "t-once", "kind": "done", "until": None}]
+    assert app.invoke("main", "reminder_responses") == []
+
+
+def test_quitting_hands_held_and_due_reminders_back(desktop, quorbel):
+    app = quorbel()
+    due_id = reminder_id("t-due")
+    due_at = whole_second_after(page_now(app) + 2500)
+    schedule(app, due_id, due_at, title="Due now")
+    seen = wait_for_card(app, "Due now")
+    # The watcher just ran; the next pass, about 2 s on, takes this one over and holds it.
+    held_id = reminder_id("t-held")
+    held_at = whole_second_after(seen + 5500)
+    schedule(app, held_id, held_at, title="Due soon")
+    wait_for(lambda: held_id not in stored_ids(desktop, "pending"), timeout=4, what="the take-over")
+    assert app.invoke("main", "pending") == [held_id]
+    assert page_now(app) < held_at - 1500
+
+    quit_with_ctrl_q(desktop, app)
+    stored = centre_file(desktop)
+    assert [(e["identifier"], e["at"]) for e in stored["pending"]] == [(held_id, held_at // 1000)]
+    assert [e["identifier"] for e in stored["delivered"]] == [due_id]
+    assert stored["delivered"][0]["title"] == "Due now" and stored["delivered"][0]["category"] == "reminder"
+
+    app = quorbel()
+    assert app.invoke("main", "pending") == [held_id]
+    assert app.invoke("main", "delivered") == [due_id]
+    # Nothing lost: the held one still comes due as a toast after the restart.
+    wait_for_card(app, "Due soon")
+    assert page_now(app) >= held_at - 200
+    assert app.invoke("main", "pending") == []
+    assert held_id in app.invoke("main", "delivered")
+
+
+def test_a_snoozed_copy_survives_a_restart(desktop, quorbel):
+    app = quorbel()
+    show_a_toast(app, "t-snooze", "Feed the cat")
+    click(app, "toast", ".toast-btn", "Snooze")
+    wait_for(lambda: cards(app)[0]["buttons"] == ["In 1 hour", "Tomorrow", "Cancel"], timeout=3,
+             what="the snooze choices")
+    before = page_now(app)
+    click(app, "toast", ".toast-btn", "In 1 hour")
+    [response] = wait_for(lambda: app.invoke("main", "reminder_responses"), timeout=3, what="the response")
+    assert response["id"] == "t-snooze" and response["kind"] == "snooze"
+    until = int(response["until"])
+    assert before + 3_600_000 - 1000 <= until <= page_now(app) + 3_600_000
+    snooze_id = f"quorbel:t-snooze:snooze-{until}"
+    wait_for(lambda: app.invoke("main", "pending") == [snooze_id], timeout=3, what="the snoozed copy")
+
+    quit_with_ctrl_q(desktop, app)
+    [stored] = centre_file(desktop)["pending"]
+    assert (stored["identifier"], stored["at"], stored["category"]) == (snooze_id, until // 1000, "reminder")
+
+    app = quorbel()
+    assert app.invoke("main", "pending") == [snooze_id]
+    assert app.invoke("main", "reminder_responses") == []
+
+
+def test_without_a_session_bus_the_commands_take_the_no_bundle_path(desktop, quorbel):
+    app = quorbel(with_server=False, bus=False)
+    for command, args in [("schedule", {"id": reminder_id("t-nobus"), "title": "T", "body": "", "at": 1.0,
+                                        "repeating": False}),
+                          ("notify", {"title": "T", "body": "B"})]:
+        with pytest.raises(InvokeError) as error:
+            app.invoke("main", command, args)
+        assert str(error.value) == NEEDS_INSTALLED_APP
+    assert app.invoke("main", "pending") == []
+    assert app.invoke("main", "delivered") == []
+    assert app.invoke("main", "cancel", {"ids": [reminder_id("t-nobus")]}) is None
+    assert app.invoke("main", "withdraw", {"ids": [reminder_id("t-nobus")]}) is None
+    assert app.invoke("main", "reminder_responses") == []
+    # No toast window and no centre file.
+    assert "toast" not in app.window_labels()
+    assert not (desktop.home / ".local/share/com.quorbel.app/notifications.json").exists()
+
+
+HUNG_SERVER = r'''
+import sys
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib
+XML = """<node><interface name="org.freedesktop.Notifications">
+  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
+    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
+  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
+</interface></node>"""
+held = []  # calls are kept and never answered
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.register_object("/org/freedesktop/Notifications", Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0],
+                    lambda *call: held.append(call[-1]), None, None)
+Gio.bus_own_name_on_connection(bus, "org.freedesktop.Notifications", Gio.BusNameOwnerFlags.NONE,
+                               lambda *_: print("ready", flush=True), lambda *_: sys.exit(1))
+GLib.MainLoop().run()
+'''
+
+
+def test_a_hung_notification_server_makes_the_centre_miss_its_deadline(desktop, quorbel):
+    script = desktop.tmp / "hung-notifications.py"
+    script.write_text(HUNG_SERVER)
+    hung = desktop.spawn(["/usr/bin/python3", str(script)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         text=True)
+    try:
+        assert hung.stdout.readline().strip() == "ready"
+        app = quorbel(with_server=False)
+        # Each test notification first asks whether a server answers, and this one never does.
+        assert app.invoke("main", "notify", {"title": "T", "body": "B"}) is None
+        assert app.invoke("main", "notify", {"title": "T", "body": "B"}) is None
+        asked = time.monotonic()
+        with pytest.raises(InvokeError) as error:
+            app.invoke("main", "pending")
+        assert str(error.value) == NEVER_ANSWERED
+        assert 2.8 <= time.monotonic() - asked < 4.5
+        # Once the probes gave up, the centre answers again.
+        delivered = wait_for(lambda: app.invoke("main", "delivered"), timeout=8, what="the centre to answer")
+        assert len(delivered) == 2 and all(d.startswith("quorbel-") for d in delivered)
+    finally:
+        stop(hung)
