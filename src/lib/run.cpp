@@ -137,11 +137,6 @@ void run() {
   shell::gtk::Host& host = *made.value();
   shell::App& app = host.app();
 
-  static shell::Bridge* bridge = nullptr;
-  bridge = new shell::Bridge(app, shell::Grants(context), host.services());
-  host.set_dispatch([](shell::Call call) { bridge->handle(std::move(call)); });
-  host.set_window_event_handler(window_event_handler());
-
   // Platform services, registered in this order: key-value store, URL and path opener,
   // clipboard, HTTP client, dialogs, file access, launch at login, window positioner; then
   // the shell's own (windows, events, app, paths, tray).
@@ -180,7 +175,14 @@ void run() {
 
   // Managed state: the pending update, empty until a check finds one.
   updates::pending();
+  // The global shortcut's registrar comes with the setup inputs below; the setup hook
+  // registers Control+Alt+Space and its handler.
+  host.set_window_event_handler(window_event_handler());
+  // Page calls: platform commands through the grants, the app's own through the dispatcher.
   toast::install_command_bodies(command_bodies());
+  static shell::Bridge* bridge = nullptr;
+  bridge = new shell::Bridge(app, shell::Grants(context), host.services());
+  host.set_dispatch([](shell::Call call) { bridge->handle(std::move(call)); });
 
   host.set_setup_hook([](shell::App& app) {
     // The notification centre exists only for the packaged app (one that owns its id).

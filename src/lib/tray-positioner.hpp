@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/positioner.hpp"
 #include "platform/tray.hpp"
 #include "shell/app.hpp"
 
@@ -23,10 +24,7 @@ class TrayPositioner {
 // The process's positioner, fed by the tray handler; the page's positioner commands use it too.
 TrayPositioner& tray_positioner();
 
-struct Point {
-  double x = 0, y = 0;
-  bool operator==(const Point&) const = default;
-};
+using Point = platform::Point;
 
 // Top-left corner of a window of `size` (width, height) centred under `icon` with its top edge
 // at the icon's bottom edge. When that runs off the bottom of the monitor (a panel at the

@@ -1,6 +1,7 @@
 #include "platform/autostart.hpp"
 
 #include "platform/atomic-file.hpp"
+#include "platform/paths.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,16 +22,6 @@ constexpr const char* entry_name = "com.quorbel.app.desktop";
 
 shell::Error io_error(const std::string& what, const fs::path& path, int err) {
   return shell::fail(what + " " + path.string() + ": " + std::strerror(err));
-}
-
-// Starts with `prefix` component by component.
-bool under(const fs::path& path, const fs::path& prefix) {
-  auto p = path.begin();
-  for (auto q = prefix.begin(); q != prefix.end(); ++q, ++p) {
-    if (q->empty()) continue;  // a trailing separator
-    if (p == path.end() || *p != *q) return false;
-  }
-  return true;
 }
 
 std::string trim(const std::string& s) {
@@ -141,12 +132,12 @@ shell::Result<bool> XdgAutostart::is_enabled() const {
 bool is_installed_executable(const fs::path& executable, const fs::path& home) {
   if (executable.empty() || !executable.is_absolute()) return false;
   const fs::path exe = executable.lexically_normal();
-  if (under(exe, "/opt")) return std::distance(exe.begin(), exe.end()) > 2;  // not /opt itself
+  if (paths::within(exe, "/opt")) return std::distance(exe.begin(), exe.end()) > 2;  // not /opt itself
   std::vector<fs::path> prefixes{"/usr", "/usr/local"};
   if (!home.empty() && home.is_absolute()) prefixes.push_back(home.lexically_normal() / ".local");
   for (const auto& prefix : prefixes)
     for (const char* dir : {"bin", "lib", "lib64", "libexec", "games"})
-      if (under(exe, prefix / dir) && exe != (prefix / dir)) return true;
+      if (paths::within(exe, prefix / dir) && exe != (prefix / dir)) return true;
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "atomic-file.hpp"
 #include "base64.hpp"
 #include "desktop.hpp"
+#include "paths.hpp"
 #include "resources.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
@@ -22,15 +23,6 @@ namespace fs = std::filesystem;
 using shell::Json;
 
 namespace {
-
-bool within(const fs::path& path, const fs::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-    if (r->empty()) continue;  // a trailing separator
-    if (p == path.end() || *p != *r) return false;
-  }
-  return true;
-}
 
 shell::Result<void> append_file(const fs::path& path, std::string_view bytes, bool create) {
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0);
@@ -81,7 +73,7 @@ shell::Result<fs::path> FileScope::check(std::string_view path) const {
     if (!ec) {
       std::lock_guard lock(mutex_);
       for (const auto& root : admitted_) {
-        if (within(resolved, root)) return resolved;
+        if (paths::within(resolved, root)) return resolved;
       }
     }
   }

@@ -95,6 +95,15 @@ std::string extname(std::string_view path) {
 
 bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
+bool within(const std::filesystem::path& path, const std::filesystem::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
 }  // namespace paths
 
 namespace {

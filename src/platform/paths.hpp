@@ -24,6 +24,8 @@ std::string dirname(std::string_view path);
 std::string basename(std::string_view path, std::string_view ext = {});
 std::string extname(std::string_view path);
 bool is_absolute(std::string_view path);
+// True when `path` is `root` or lies under it, compared component by component (no I/O).
+bool within(const std::filesystem::path& path, const std::filesystem::path& root);
 }  // namespace paths
 
 // Folder names a page may ask for: "AppData", "AppLocalData", "AppCache", "AppConfig", "Home",

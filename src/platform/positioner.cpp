@@ -11,6 +11,14 @@ bool contains(const shell::Rect& r, double x, double y) {
 }
 }  // namespace
 
+const shell::Monitor* monitor_holding(const std::vector<shell::Monitor>& monitors, const shell::Rect& rect) {
+  const double x = rect.x + rect.width / 2, y = rect.y + rect.height / 2;
+  for (const auto& m : monitors) {
+    if (contains(m.frame, x, y)) return &m;
+  }
+  return nullptr;
+}
+
 shell::Result<Point> place_window(std::string_view position, const shell::Rect& w, const shell::Rect& m,
                                   const std::optional<shell::Rect>& tray) {
   const double right = m.x + m.width - w.width, bottom = m.y + m.height - w.height;
@@ -63,10 +71,8 @@ shell::Result<void> Positioner::move(shell::App& app, shell::Window& window, std
   if (position.starts_with("Tray") && !tray) return shell::fail("the tray icon's position is not known yet");
   std::optional<shell::Monitor> monitor;
   if (tray) {
-    double x = tray->x + tray->width / 2, y = tray->y + tray->height / 2;
-    for (const auto& m : app.monitors()) {
-      if (contains(m.frame, x, y)) monitor = m;
-    }
+    const auto monitors = app.monitors();
+    if (const auto* m = monitor_holding(monitors, *tray)) monitor = *m;
   } else {
     monitor = window.current_monitor();
   }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "shell/app.hpp"
 #include "shell/result.hpp"
@@ -13,7 +14,11 @@ namespace platform {
 
 struct Point {
   double x = 0, y = 0;
+  bool operator==(const Point&) const = default;
 };
+
+// The monitor that holds the centre of `rect` (the first, where monitors overlap); null when none does.
+const shell::Monitor* monitor_holding(const std::vector<shell::Monitor>& monitors, const shell::Rect& rect);
 
 // Positions: TopLeft, TopRight, BottomLeft, BottomRight, TopCenter, BottomCenter, LeftCenter,
 // RightCenter, Center, TrayLeft, TrayBottomLeft, TrayRight, TrayBottomRight, TrayCenter,

@@ -11,13 +11,22 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A key holding anything but a text reads as absent.
+std::optional<std::string> text_at(const shell::Json& values, const std::string& key) {
+  auto it = values.find(key);
+  if (it == values.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
 // ---- in memory ----
 
 std::optional<std::string> MemoryUserDefaults::string_for_key(const std::string& key) {
   std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  if (it == values_.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+  return text_at(values_, key);
 }
 
 void MemoryUserDefaults::set_string(const std::string& key, const std::string& value) {
@@ -71,9 +80,7 @@ void FileUserDefaults::save() {
 
 std::optional<std::string> FileUserDefaults::string_for_key(const std::string& key) {
   std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  if (it == values_.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+  return text_at(values_, key);
 }
 
 void FileUserDefaults::set_string(const std::string& key, const std::string& value) {

@@ -377,9 +377,16 @@ def test_a_hung_notification_server_makes_the_centre_miss_its_deadline(desktop, 
         assert app.invoke("main", "notify", {"title": "T", "body": "B"}) is None
         assert app.invoke("main", "notify", {"title": "T", "body": "B"}) is None
         asked = time.monotonic()
-        with pytest.raises(InvokeError) as error:
-            app.invoke("main", "pending")
-        assert str(error.value) == NEVER_ANSWERED
+        # The asynchronous `pending` waits for the centre while a synchronous call sent after it
+        # answers at once: the loop keeps serving.
+        outcome = app.eval_async("main", """
+            const q = window.__QUORBEL__;
+            const order = [];
+            const slow = q.invoke('pending').then(() => 'ok', (e) => e.message).then((m) => { order.push('pending'); return m; });
+            const fast = q.invoke('toast_glass').then(() => order.push('toast_glass'));
+            Promise.all([slow, fast]).then(([message]) => done({order, message}));""")
+        assert outcome["order"] == ["toast_glass", "pending"]
+        assert outcome["message"] == NEVER_ANSWERED
         assert 2.8 <= time.monotonic() - asked < 4.5
         # Once the probes gave up, the centre answers again.
         delivered = wait_for(lambda: app.invoke("main", "delivered"), timeout=8, what="the centre to answer")

@@ -71,6 +71,10 @@ def test_the_item_registers_as_quorbel_with_open_and_quit_in_its_menu(watcher, t
     assert menu[2].get("shortcut") == [["Control", "q"]]
     assert "shortcut" not in menu[0]
 
+    # The pages find the icon by that id.
+    assert tray_app.invoke("main", "plugin:tray|get_by_id", {"id": "quorbel"}) == "quorbel"
+    assert tray_app.invoke("main", "plugin:tray|get_by_id", {"id": "other"}) is None
+
 
 def test_an_icon_click_toggles_the_popover_under_the_click_kept_on_screen(watcher, tray_app, x):
     item = watcher.wait_item()
@@ -240,7 +244,7 @@ def test_the_popover_hides_when_it_loses_the_focus(desktop, app, x, target):
     if target == "main window":
         other = x.window("main", pid)
     else:
-        program = Program(desktop, ["xmessage", "-geometry", "+900+600", "another program"], name="xmessage")
+        Program(desktop, ["xmessage", "-geometry", "+900+600", "another program"], name="xmessage")  # ends with the desktop
         other = x.window("xmessage")
         x.wait_mapped(other)
 
@@ -252,8 +256,6 @@ def test_the_popover_hides_when_it_loses_the_focus(desktop, app, x, target):
     x.focus(other)
     x.wait_mapped(popover, False)
     assert x.stays(popover, False)
-    if target == "another program":
-        program.stop()
 
 
 def test_the_popover_stays_up_when_it_opens_under_the_pointer_with_the_focus_on_the_desktop(app, x):

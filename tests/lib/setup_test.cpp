@@ -7,13 +7,13 @@
 
 #include "lib/app-handle.hpp"
 #include "lib/tray-positioner.hpp"
-#include "lib/shell-fakes.hpp"
+#include "fakes/fake-app.hpp"
 #include "platform/tray-icon-png.hpp"
 
 namespace {
 
-using tray_test::FakeApp;
-using tray_test::Log;
+using FakeApp = fakes::DesktopApp;
+using fakes::Log;
 namespace fs = std::filesystem;
 
 class FakeHotkeys : public platform::HotkeyRegistrar {
@@ -158,7 +158,7 @@ TEST_F(Setup, HandlersReachTheWindows) {
   lib::tray_positioner().clear();
   app.log.entries.clear();
   shortcut_handler(lib::QUICK_ADD_HOTKEY, platform::ShortcutState::Pressed);
-  EXPECT_TRUE(app.fake("popover").visible_);
+  EXPECT_TRUE(app.fake("popover").visible);
   tray_callbacks.on_menu("quit");
   EXPECT_EQ(app.exit_status, 0);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/hotkey-constants.hpp"
-#include "lib/shell-fakes.hpp"
+#include "fakes/fake-app.hpp"
 
 namespace {
 
@@ -11,7 +11,7 @@ using platform::ButtonState;
 using platform::MouseButton;
 using platform::ShortcutState;
 using platform::TrayEvent;
-using tray_test::FakeApp;
+using FakeApp = fakes::DesktopApp;
 using Entries = std::vector<std::string>;
 
 TrayEvent click(double x, double y, MouseButton button = MouseButton::Left, ButtonState state = ButtonState::Up) {
@@ -30,14 +30,14 @@ TEST(TogglePopover, ShowsUnderTheIconThenHides) {
   lib::TrayPositioner positioner;
   lib::handle_tray_event(app, click(1000, 12), positioner);
   auto& popover = app.fake("popover");
-  EXPECT_TRUE(popover.visible_);
+  EXPECT_TRUE(popover.visible);
   EXPECT_EQ(popover.outer_frame().x, 1000 - 170);
   EXPECT_EQ(popover.outer_frame().y, 12);
-  EXPECT_EQ(app.log.entries, (Entries{"popover.is_visible", "popover.set_position", "popover.show", "popover.set_focus"}));
+  EXPECT_EQ(app.log.entries, (Entries{"popover.is_visible", "popover.set_position 830,12", "popover.show", "popover.set_focus"}));
 
   app.log.entries.clear();
   lib::handle_tray_event(app, click(1000, 12), positioner);
-  EXPECT_FALSE(popover.visible_);
+  EXPECT_FALSE(popover.visible);
   EXPECT_EQ(app.log.entries, (Entries{"popover.is_visible", "popover.hide"}));
 }
 
@@ -73,7 +73,7 @@ TEST(TogglePopover, EachFailedStepIsPassedOver) {
   app.log.failing = {"popover.is_visible", "popover.set_position", "popover.show"};
   lib::toggle_popover(app, positioner);  // a failed visibility answer counts as hidden
   EXPECT_EQ(app.log.entries,
-            (Entries{"popover.is_visible", "popover.set_position", "popover.show", "popover.set_focus"}));
+            (Entries{"popover.is_visible", "popover.set_position 342,24", "popover.show", "popover.set_focus"}));
 }
 
 TEST(TogglePopover, MissingWindowDoesNothing) {
@@ -124,11 +124,11 @@ TEST(GlobalShortcut, PressTogglesReleaseDoesNothing) {
   positioner.set_tray_rect({700, 0, 24, 24});
   auto& popover = app.fake("popover");
   lib::handle_global_shortcut(app, lib::QUICK_ADD_HOTKEY, ShortcutState::Pressed, lib::QUICK_ADD_HOTKEY, positioner);
-  EXPECT_TRUE(popover.visible_);
+  EXPECT_TRUE(popover.visible);
   lib::handle_global_shortcut(app, lib::QUICK_ADD_HOTKEY, ShortcutState::Released, lib::QUICK_ADD_HOTKEY, positioner);
-  EXPECT_TRUE(popover.visible_);
+  EXPECT_TRUE(popover.visible);
   lib::handle_global_shortcut(app, lib::QUICK_ADD_HOTKEY, ShortcutState::Pressed, lib::QUICK_ADD_HOTKEY, positioner);
-  EXPECT_FALSE(popover.visible_);
+  EXPECT_FALSE(popover.visible);
 }
 
 TEST(GlobalShortcut, AnotherShortcutIsIgnored) {
@@ -144,11 +144,11 @@ TEST(GlobalShortcut, AnotherShortcutIsIgnored) {
 TEST(Menu, OpenShowsUnminimisesAndFocusesMain) {
   FakeApp app;
   auto& main = app.fake("main");
-  main.visible_ = false;
-  main.minimized_ = true;
+  main.visible = false;
+  main.minimized = true;
   lib::handle_menu_event(app, "open");
   EXPECT_EQ(app.log.entries, (Entries{"main.show", "main.unminimize", "main.set_focus"}));
-  EXPECT_TRUE(main.visible_ && !main.minimized_ && main.focused_);
+  EXPECT_TRUE(main.visible && !main.minimized && main.focused);
 }
 
 TEST(Menu, QuitExitsWithZeroAndOtherIdsDoNothing) {
@@ -163,7 +163,7 @@ TEST(Menu, QuitExitsWithZeroAndOtherIdsDoNothing) {
 TEST(WindowEvents, ClosingMainHidesItInstead) {
   FakeApp app;
   EXPECT_TRUE(lib::handle_window_event(app, "main", {lib::WindowEventKind::CloseRequested}));
-  EXPECT_FALSE(app.fake("main").visible_);
+  EXPECT_FALSE(app.fake("main").visible);
   EXPECT_FALSE(app.exit_status);
   // Even when hiding fails the close stays prevented.
   app.log.failing = {"main.hide"};
@@ -173,14 +173,14 @@ TEST(WindowEvents, ClosingMainHidesItInstead) {
 TEST(WindowEvents, PopoverHidesOnFocusLossOnly) {
   FakeApp app;
   auto& popover = app.fake("popover");
-  popover.visible_ = true;
+  popover.visible = true;
   EXPECT_FALSE(lib::handle_window_event(app, "popover", {lib::WindowEventKind::Focused}));
   EXPECT_FALSE(lib::handle_window_event(app, "popover", {lib::WindowEventKind::CloseRequested}));
   EXPECT_FALSE(lib::handle_window_event(app, "main", {lib::WindowEventKind::FocusLost}));
   EXPECT_FALSE(lib::handle_window_event(app, "toast", {lib::WindowEventKind::FocusLost}));
-  EXPECT_TRUE(popover.visible_);
+  EXPECT_TRUE(popover.visible);
   EXPECT_FALSE(lib::handle_window_event(app, "popover", {lib::WindowEventKind::FocusLost}));
-  EXPECT_FALSE(popover.visible_);
+  EXPECT_FALSE(popover.visible);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "fakes/test-files.hpp"
 
 namespace {
 
@@ -14,18 +15,10 @@ namespace fs = std::filesystem;
 struct Autostart : ::testing::Test {
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("quorbel-autostart-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    dir = fakes::test_dir("autostart");
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
 };
 
@@ -34,7 +27,7 @@ TEST_F(Autostart, EnableWritesTheEntryAndDisableRemovesIt) {
   platform::XdgAutostart autostart(entry, "/usr/bin/quorbel");
   EXPECT_EQ(autostart.is_enabled().value(), false);
   ASSERT_TRUE(autostart.enable());  // creates the folder
-  EXPECT_EQ(read(entry),
+  EXPECT_EQ(fakes::read_file(entry),
             "[Desktop Entry]\nType=Application\nName=Quorbel\nComment=To-dos and reminders\n"
             "Exec=\"/usr/bin/quorbel\"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
   EXPECT_EQ(autostart.is_enabled().value(), true);
@@ -44,7 +37,7 @@ TEST_F(Autostart, EnableWritesTheEntryAndDisableRemovesIt) {
   // Enabling again rewrites the entry for the program's present place.
   platform::XdgAutostart moved(entry, "/opt/Quorbel/quorbel");
   ASSERT_TRUE(moved.enable());
-  EXPECT_NE(read(entry).find("Exec=\"/opt/Quorbel/quorbel\"\n"), std::string::npos);
+  EXPECT_NE(fakes::read_file(entry).find("Exec=\"/opt/Quorbel/quorbel\"\n"), std::string::npos);
 
   ASSERT_TRUE(autostart.disable());
   EXPECT_FALSE(fs::exists(entry));

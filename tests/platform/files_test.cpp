@@ -9,11 +9,6 @@ namespace {
 
 using shell::Json;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class FilesTest : public ServicesTest {
  protected:
   void SetUp() override {
@@ -56,21 +51,21 @@ TEST_F(FilesTest, BytesRoundTripAsBase64AndWritesReplaceTheFileWhole) {
   ASSERT_TRUE(call("plugin:fs|mkdir", {{"path", target.parent_path().string()}, {"options", {{"recursive", true}}}})->ok());
   auto w = call("plugin:fs|write_file", {{"path", target.string()}, {"data", platform::base64_encode(bytes)}});
   ASSERT_TRUE(w->ok()) << w->error();
-  EXPECT_EQ(slurp(target), bytes);
+  EXPECT_EQ(fakes::read_file(target), bytes);
   auto r = call("plugin:fs|read_file", {{"path", target.string()}});
   EXPECT_EQ(r->value(), platform::base64_encode(bytes));
   EXPECT_EQ(call("plugin:fs|exists", {{"path", target.string()}})->value(), true);
 
   auto bad = call("plugin:fs|write_file", {{"path", target.string()}, {"data", "not base64!"}});
   EXPECT_FALSE(bad->ok());
-  EXPECT_EQ(slurp(target), bytes) << "a refused write leaves the file as it was";
+  EXPECT_EQ(fakes::read_file(target), bytes) << "a refused write leaves the file as it was";
 }
 
 TEST_F(FilesTest, TextWritesAppendOrRefuseToCreateWhenAsked) {
   auto f = home / "notes.txt";
   ASSERT_TRUE(call("plugin:fs|write_text_file", {{"path", f.string()}, {"contents", "one"}})->ok());
   ASSERT_TRUE(call("plugin:fs|write_text_file", {{"path", f.string()}, {"contents", " two"}, {"options", {{"append", true}}}})->ok());
-  EXPECT_EQ(slurp(f), "one two");
+  EXPECT_EQ(fakes::read_file(f), "one two");
   auto none = call("plugin:fs|write_text_file",
                    {{"path", (home / "none.txt").string()}, {"contents", "x"}, {"options", {{"create", false}}}});
   EXPECT_FALSE(none->ok());

@@ -42,6 +42,14 @@ TEST(PathHelpers, BehaveAsPosixPathsDo) {
   EXPECT_FALSE(paths::is_absolute("x/y"));
 }
 
+TEST(PathHelpers, WithinComparesWholeComponents) {
+  EXPECT_TRUE(paths::within("/home/ann/notes.txt", "/home/ann"));
+  EXPECT_TRUE(paths::within("/home/ann", "/home/ann"));
+  EXPECT_TRUE(paths::within("/home/ann/x", "/home/ann/"));  // a trailing separator
+  EXPECT_FALSE(paths::within("/home/anna/x", "/home/ann"));
+  EXPECT_FALSE(paths::within("/home", "/home/ann"));
+}
+
 class PathServiceTest : public ServicesTest {};
 
 TEST_F(PathServiceTest, TheAppsFoldersResolveByName) {

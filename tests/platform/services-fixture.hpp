@@ -11,6 +11,7 @@
 
 #include "fakes/fake-app.hpp"
 #include "fakes/recording-responder.hpp"
+#include "fakes/test-files.hpp"
 #include "platform/desktop.hpp"
 #include "platform/services.hpp"
 #include "shell/services.hpp"
@@ -65,9 +66,7 @@ struct FakeClipboard : platform::Clipboard {
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("quorbel-services-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = fakes::test_dir("services");
     home = root / "home";
     fs::create_directories(home);
     home = fs::canonical(home);

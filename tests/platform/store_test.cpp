@@ -14,11 +14,6 @@ namespace {
 
 using shell::Json;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class StoreTest : public ServicesTest {
  protected:
   void SetUp() override {
@@ -41,7 +36,7 @@ TEST_F(StoreTest, SetThenSaveWritesTheWholeStoreAtomicallyAndPrivately) {
   auto saved = call("plugin:store|save", {{"rid", rid}});
   ASSERT_TRUE(saved->ok()) << saved->error();
 
-  auto on_disk = Json::parse(slurp(file()));
+  auto on_disk = Json::parse(fakes::read_file(file()));
   EXPECT_EQ(on_disk.dump(), R"({"storeDir":null,"data":{"version":1,"todos":[]}})");
   struct stat st {};
   ASSERT_EQ(::stat(file().c_str(), &st), 0);
@@ -82,7 +77,7 @@ TEST_F(StoreTest, AKillDuringSaveLeavesTheOldOrTheNewFileNeverATornOne) {
     ::usleep(1000 + round * 700);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    auto text = slurp(file());
+    auto text = fakes::read_file(file());
     EXPECT_TRUE(text == old_text || text == new_text) << "round " << round << ": " << text.size() << " bytes";
   }
 }
@@ -105,14 +100,14 @@ TEST_F(StoreTest, AnUnparsableFileIsSetAsideBeforeAnythingIsWritten) {
     ASSERT_TRUE(r->ok()) << r->error();
     auto aside = r->value()["setAside"].get<std::string>();
     EXPECT_TRUE(aside.starts_with("quorbel.json.unreadable-")) << aside;
-    EXPECT_EQ(slurp(inputs.data_dir / aside), c.text) << "the unreadable file is kept as it was";
+    EXPECT_EQ(fakes::read_file(inputs.data_dir / aside), c.text) << "the unreadable file is kept as it was";
     EXPECT_FALSE(fs::exists(file()));
     auto rid = r->value()["rid"];
     EXPECT_EQ(call("plugin:store|length", {{"rid", rid}})->value(), 0);
 
     ASSERT_TRUE(call("plugin:store|set", {{"rid", rid}, {"key", "data"}, {"value", 1}})->ok());
     ASSERT_TRUE(call("plugin:store|save", {{"rid", rid}})->ok());
-    EXPECT_EQ(slurp(inputs.data_dir / aside), c.text);
+    EXPECT_EQ(fakes::read_file(inputs.data_dir / aside), c.text);
   }
 }
 

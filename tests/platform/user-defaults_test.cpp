@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
+
+#include "fakes/test-files.hpp"
 
 namespace {
 
@@ -14,18 +15,10 @@ namespace fs = std::filesystem;
 class FileDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("quorbel-defaults-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    dir = fakes::test_dir("defaults");
     file = dir / "nested" / "user-defaults.json";
   }
   void TearDown() override { fs::remove_all(dir); }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   fs::path dir, file;
 };
 
@@ -52,7 +45,7 @@ TEST_F(FileDefaultsTest, DamagedFileIsSetAsideNotLost) {
   platform::FileUserDefaults d(file);
   EXPECT_FALSE(d.string_for_key("x"));
   d.set_string("x", "1");
-  EXPECT_EQ(read(fs::path(file.string() + ".damaged")), "{ half written");
+  EXPECT_EQ(fakes::read_file(fs::path(file.string() + ".damaged")), "{ half written");
   EXPECT_EQ(platform::FileUserDefaults(file).string_for_key("x"), "1");
 }
 

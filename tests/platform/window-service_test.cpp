@@ -38,7 +38,7 @@ class WindowServiceTest : public ServicesTest {};
 
 TEST_F(WindowServiceTest, CommandsActOnTheNamedWindowOrTheCaller) {
   start();
-  auto& main = *app.fake_window("main");
+  auto& main = app.fake("main");
   main.scale = 2;
   main.frame = {100, 50, 708, 720};
   EXPECT_EQ(call("plugin:window|inner_size", {{"label", "main"}}, "popover")->value(), (Json{{"width", 1416}, {"height", 1440}}));
@@ -50,7 +50,7 @@ TEST_F(WindowServiceTest, CommandsActOnTheNamedWindowOrTheCaller) {
   ASSERT_TRUE(call("plugin:window|set_always_on_top", {{"value", true}})->ok());
   EXPECT_TRUE(main.always_on_top);
   ASSERT_TRUE(call("plugin:window|hide", Json::object(), "popover")->ok());
-  EXPECT_TRUE(app.fake_window("popover")->called("hide"));
+  EXPECT_TRUE(app.fake("popover").called("hide"));
   EXPECT_EQ(call("plugin:window|get_all_windows")->value(), (Json{"main", "popover", "toast"}));
   EXPECT_FALSE(call("plugin:window|show", {{"label", "nope"}})->ok());
   EXPECT_FALSE(call("plugin:window|set_theme", {{"theme", "blue"}})->ok());
@@ -70,7 +70,7 @@ TEST_F(WindowServiceTest, TheQuickAddWindowMovesUnderTheTrayIcon) {
   inputs.tray_rect = [&tray] { return tray; };
   app.monitor_list = {shell::Monitor{"one", {0, 0, 1920, 1080}, 1}};
   start();
-  auto& popover = *app.fake_window("popover");
+  auto& popover = app.fake("popover");
   popover.frame = {0, 0, 340, 460};
   EXPECT_FALSE(call("plugin:positioner|move_window", {{"position", "TrayBottomCenter"}}, "popover")->ok())
       << "no icon event yet";

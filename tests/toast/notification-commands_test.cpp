@@ -108,14 +108,14 @@ TEST_F(NotificationCommandsTest, WithdrawRecordsDismissalEvenForUndeliveredIds) 
   toast::withdraw(c, {"quorbel:a:1", "quorbel:never:1"});
   EXPECT_EQ(r().store().read_dismissed(), (std::vector<std::string>{"quorbel:a:1", "quorbel:never:1"}));
   EXPECT_TRUE(r().due.copy().empty());
-  auto sent = app.take_emitted();
+  auto sent = app.take_events();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].target, "toast");
   EXPECT_EQ(sent[0].payload.size(), 1u);
   EXPECT_EQ(centre->remove_delivered_calls().back(), (std::vector<std::string>{"quorbel:a:1", "quorbel:never:1"}));
 
   toast::withdraw(c, {"quorbel:b:9"});  // not shown: nothing sent
-  EXPECT_TRUE(app.take_emitted().empty());
+  EXPECT_TRUE(app.take_events().empty());
 }
 
 TEST_F(NotificationCommandsTest, WithoutABundleIdentifier) {

@@ -27,9 +27,9 @@ TEST_F(ReminderActionsTest, SnoozeSchedulesACopyAndQueuesTheNewTime) {
   EXPECT_EQ(pending[0].content.title, "Call");
   EXPECT_EQ(pending[0].trigger->next_trigger_ms(), until);
   EXPECT_EQ(queue(), R"([{"id":"t1","kind":"snooze","until":)" + std::to_string(until) + R"(.0}])");
-  auto sent = app.take_emitted();
+  auto sent = app.take_events();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].target, "*");
+  EXPECT_EQ(sent[0].target, std::nullopt);  // every window
   EXPECT_EQ(sent[0].event, "reminder-response");
   EXPECT_TRUE(sent[0].payload.is_null());
 
@@ -60,11 +60,11 @@ TEST_F(ReminderActionsTest, WhatGetsQueued) {
   };
   for (const auto& c : cases) {
     defaults->remove(toast::kResponsesKey);
-    app.log.clear();
+    app.log.entries.clear();
     toast::handle_reminder_action(r(), c.identifier, c.action, "T", "B", "reminder");
     app.run_posted();
     EXPECT_EQ(defaults->string_for_key(toast::kResponsesKey).has_value(), c.queued) << c.identifier << " " << c.action;
-    bool shown = std::find(app.log.begin(), app.log.end(), "main.show") != app.log.end();
+    bool shown = std::find(app.log.entries.begin(), app.log.entries.end(), "main.show") != app.log.entries.end();
     EXPECT_EQ(shown, c.shows_main) << c.identifier << " " << c.action;
   }
   EXPECT_TRUE(centre->pending_now().empty());
@@ -73,7 +73,7 @@ TEST_F(ReminderActionsTest, WhatGetsQueued) {
 TEST_F(ReminderActionsTest, ShowMainWindowShowsUnminimisesFocuses) {
   toast::show_main_window(app);
   app.run_posted();
-  EXPECT_EQ(app.log, (std::vector<std::string>{"main.show", "main.unminimize", "main.set_focus"}));
+  EXPECT_EQ(app.log.entries, (std::vector<std::string>{"main.show", "main.unminimize", "main.set_focus"}));
 }
 
 TEST_F(ReminderActionsTest, CategoriesCarryTheirActionsInOrder) {
@@ -115,7 +115,7 @@ TEST_F(ReminderActionsTest, ResponseFromTheCentreIsHandledAndDismissed) {
   EXPECT_EQ(queue(), R"([{"id":"t1","kind":"open","until":null}])");
   EXPECT_EQ(r().store().read_dismissed(), std::vector<std::string>{"quorbel:t1:x"});
   EXPECT_TRUE(r().shown.copy().empty());
-  EXPECT_NE(std::find(app.log.begin(), app.log.end(), "main.show"), app.log.end());
+  EXPECT_NE(std::find(app.log.entries.begin(), app.log.entries.end(), "main.show"), app.log.entries.end());
 }
 
 }  // namespace

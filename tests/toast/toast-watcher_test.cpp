@@ -72,7 +72,7 @@ TEST_F(ToastWatcherTest, HeldReminderComesDueAndIsShownFreshWithTheSound) {
 
   toast::toast_update_on_main(r(), update->list, update->fresh);
   EXPECT_EQ(sound->played, std::vector<std::string>{"Glass"});
-  auto sent = app.take_emitted();
+  auto sent = app.take_events();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].target, "toast");
   EXPECT_EQ(sent[0].event, "toasts");
@@ -205,14 +205,11 @@ TEST_F(ToastWatcherTest, ThreadPostsUpdatesAndStopsPromptly) {
   add(request("quorbel:a:1", kT0));
   auto thread = std::make_unique<toast::ToastWatcherThread>(r(), app, std::chrono::milliseconds(2000));
   for (int i = 0; i < 200; ++i) {
-    {
-      std::lock_guard lock(app.mutex);
-      if (!app.posted.empty()) break;
-    }
+    if (app.posted_count() > 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   app.run_posted();
-  auto sent = app.take_emitted();
+  auto sent = app.take_events();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].payload[0]["id"], "quorbel:a:1");
   auto start = std::chrono::steady_clock::now();

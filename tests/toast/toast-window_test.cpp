@@ -17,7 +17,7 @@ class ToastWindowTest : public RemindersTest {
     auto& w = app.add_window("toast");
     w.monitor = shell::Monitor{"right", {1920, 0, 2560, 1440}, 2};
   }
-  RecordingWindow& toast_window() { return app.fake("toast"); }
+  fakes::FakeWindow& toast_window() { return app.fake("toast"); }
   void show(std::vector<toast::ToastItem> items) {
     std::lock_guard lock(r().shown.mutex);
     r().shown.items = std::move(items);
@@ -50,21 +50,21 @@ TEST_F(ToastWindowTest, LayoutSizesPlacesAndShowsWithoutFocus) {
   }
   auto c = ctx("toast");
   toast::toast_layout(c, 120.4, {{10, 10, 352, 100}}, 18);
-  EXPECT_EQ(app.log, (std::vector<std::string>{"toast.set_size 372x120.4", "toast.set_position 4098,10",
-                                              "toast.show_without_focus"}));
+  EXPECT_EQ(app.log.entries, (std::vector<std::string>{"toast.set_size 372x120.4", "toast.set_position 4098,10",
+                                                      "toast.is_visible", "toast.show_without_focus"}));
   EXPECT_EQ(r().front_app_pid.load(), 4242u);
   EXPECT_EQ(glassed, (std::vector<std::pair<std::size_t, double>>{{1, 18}}));
 
   // Already visible: re-placed and raised, the remembered app stays.
   front->front = 7;
-  app.log.clear();
+  app.log.entries.clear();
   toast::toast_layout(c, 200, {}, 18);
-  EXPECT_EQ(app.log.back(), "toast.show_without_focus");
+  EXPECT_EQ(app.log.entries.back(), "toast.show_without_focus");
   EXPECT_EQ(r().front_app_pid.load(), 4242u);
 
-  app.log.clear();
+  app.log.entries.clear();
   toast::toast_layout(c, 0, {{1, 2, 3, 4}}, 18);
-  EXPECT_EQ(app.log, std::vector<std::string>{"toast.hide"});
+  EXPECT_EQ(app.log.entries, std::vector<std::string>{"toast.hide"});
   EXPECT_EQ(glassed.back(), (std::pair<std::size_t, double>{0, 18}));
 }
 
@@ -72,7 +72,7 @@ TEST_F(ToastWindowTest, LayoutHidesWhenNothingIsShown) {
   auto c = ctx("toast");
   toast_window().visible = true;
   toast::toast_layout(c, 300, {{0, 0, 1, 1}}, 12);
-  EXPECT_EQ(app.log, std::vector<std::string>{"toast.hide"});
+  EXPECT_EQ(app.log.entries, std::vector<std::string>{"toast.hide"});
 }
 
 TEST_F(ToastWindowTest, ActOnAnUnknownIdChangesNothing) {
@@ -94,7 +94,7 @@ TEST_F(ToastWindowTest, DoneOnTheLastToastReactivatesThePreviousApp) {
   EXPECT_TRUE(r().shown.copy().empty());
   EXPECT_EQ(front->activated, std::vector<std::uint32_t>{4242});
   EXPECT_EQ(r().front_app_pid.load(), 0u);
-  auto sent = app.take_emitted();
+  auto sent = app.take_events();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].event, "reminder-response");
   EXPECT_EQ(sent[1].event, "toasts");

@@ -156,6 +156,7 @@ class HostWindow final : public Window {
   }
 
   bool on_top_ = false;
+  bool reported_focus_ = false;  // the focus state the window-event handler last heard
   Theme theme_ = Theme::System;
 
  private:
@@ -164,6 +165,25 @@ class HostWindow final : public Window {
   GtkWidget* window_;
   WebKitWebView* view_;
 };
+
+// Whether the X server has the keyboard focus in this window (or in a child of it).
+bool holds_x_focus(GtkWidget* widget) {
+  GdkWindow* own = gtk_widget_get_window(widget);
+  if (!own || !GDK_IS_X11_WINDOW(own) || !gtk_widget_get_mapped(widget)) return false;
+  Display* display = GDK_WINDOW_XDISPLAY(own);
+  ::Window focus = None, root = None, parent = None, *children = nullptr;
+  int revert = 0;
+  unsigned int count = 0;
+  XGetInputFocus(display, &focus, &revert);
+  while (focus != None && focus != PointerRoot) {
+    if (focus == GDK_WINDOW_XID(own)) return true;
+    if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (focus == root) return false;
+    focus = parent;
+  }
+  return false;
+}
 
 Monitor describe_monitor(GdkMonitor* monitor) {
   GdkRectangle geometry;
@@ -286,6 +306,21 @@ struct HostImpl final : Host, App {
   bool own_bus_name();
   void build_context();
   void on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply);
+
+  // GTK counts a keyboard grab (the global shortcut's own, while its key is down) and the
+  // hand-over from pointer focus to real focus as a focus loss; the X server knows better.
+  // Every window is checked, since a focus that moves during a grab tells GTK nothing.
+  void sync_focus() {
+    std::vector<HostWindow*> all;
+    for (auto& w : windows_) all.push_back(w.get());
+    for (HostWindow* w : all) {
+      bool active = gtk_window_is_active(w->gtk()) || holds_x_focus(GTK_WIDGET(w->gtk()));
+      if (active == w->reported_focus_) continue;
+      w->reported_focus_ = active;
+      if (window_events_)
+        window_events_(*this, w->label(), WindowEvent{active ? WindowEventKind::Focused : WindowEventKind::Blurred});
+    }
+  }
 };
 
 // ---- the asset scheme ----
@@ -485,14 +520,8 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
                    }),
                    hw);
   g_object_set_data(G_OBJECT(gwindow), "quorbel-host", this);
-  g_signal_connect(gwindow, "notify::is-active", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer data) {
-                     auto* w = static_cast<HostWindow*>(data);
-                     auto* host = static_cast<HostImpl*>(g_object_get_data(object, "quorbel-host"));
-                     bool active = gtk_window_is_active(GTK_WINDOW(object));
-                     if (host->window_events_) {
-                       host->window_events_(*host, w->label(),
-                                            WindowEvent{active ? WindowEventKind::Focused : WindowEventKind::Blurred});
-                     }
+  g_signal_connect(gwindow, "notify::is-active", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) {
+                     static_cast<HostImpl*>(g_object_get_data(object, "quorbel-host"))->sync_focus();
                    }),
                    hw);
   // "Quit Quorbel" is Ctrl+Q wherever one of the app's windows has the keyboard.

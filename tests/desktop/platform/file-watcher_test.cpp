@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "desktop/support.hpp"
 #include "platform/atomic-file.hpp"
 #include "platform/linux/desktop-parts.hpp"
 
@@ -14,15 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(5000);
-  }
-  return done();
-}
+using desktop_test::pump_for;
+using desktop_test::pump_until;
 
 TEST(GioFileWatcher, AWatchedFileReportsReplaceAndRemoval) {
   auto dir = fs::temp_directory_path() / ("quorbel-watch-" + std::to_string(::getpid()));
@@ -55,7 +49,7 @@ TEST(GioFileWatcher, AWatchedFileReportsReplaceAndRemoval) {
   watcher->unwatch(1);
   events.clear();
   ASSERT_TRUE(platform::write_file_atomic(file, "{}"));
-  pump_until([] { return false; }, std::chrono::milliseconds(300));
+  pump_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(events.empty()) << "no events after unwatch";
   fs::remove_all(dir);
 }

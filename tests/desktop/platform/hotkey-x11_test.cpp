@@ -8,84 +8,39 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <gdk/gdk.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <thread>
 
+#include "desktop/support.hpp"
 #include "lib/hotkey-constants.hpp"
 
 namespace {
 
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 5000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using desktop_test::pump_for;
+using desktop_test::pump_until;
+using desktop_test::run;
+using namespace std::chrono_literals;
 
 // A private X server for the suite; GDK's display is closed again before the server stops.
 class X11Hotkey : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    if (const char* old = std::getenv("DISPLAY")) saved = old;
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid = ::fork();
-    if (pid == 0) {
-      ::setsid();
-      std::string fd = std::to_string(fds[1]);
-      ::close(fds[0]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) return;
-    display = ":" + number;
-    ::setenv("DISPLAY", display.c_str(), 1);
+    display = desktop_test::start_xvfb(server);
+    if (display.empty()) return;
+    env.set("DISPLAY", display);
     ::setenv("GDK_BACKEND", "x11", 1);
     if (!gdk_init_check(nullptr, nullptr)) display.clear();
   }
   static void TearDownTestSuite() {
     if (!display.empty())
       if (GdkDisplay* d = gdk_display_get_default()) gdk_display_close(d);
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-    if (saved.empty())
-      ::unsetenv("DISPLAY");
-    else
-      ::setenv("DISPLAY", saved.c_str(), 1);
+    server.stop();
+    env.restore();
   }
-  static inline pid_t pid = -1;
-  static inline std::string display, saved;
+  static inline desktop_test::Child server;
+  static inline desktop_test::EnvOverride env;
+  static inline std::string display;
 };
-
-int run(const std::vector<std::string>& argv) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(X11Hotkey, PressThenReleaseOfControlAltSpace) {
   if (display.empty()) GTEST_SKIP() << "no Xvfb";
@@ -119,7 +74,7 @@ TEST_F(X11Hotkey, PressThenReleaseOfControlAltSpace) {
   // Another key with the same modifiers is not ours.
   states.clear();
   ASSERT_EQ(run({"xdotool", "key", "ctrl+alt+a"}), 0);
-  pump_until([] { return false; }, 200);
+  pump_for(200ms);
   EXPECT_TRUE(states.empty());
 
   ASSERT_TRUE(hotkeys.unregister_shortcut(lib::QUICK_ADD_HOTKEY));

@@ -1,8 +1,6 @@
 // The curl transport against a local HTTPS fake (tests/e2e/fakes/https-server.py) with a CA
 // made for the test run; the fake's host name is mapped to 127.0.0.1 by curl's connect-to.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "desktop/support.hpp"
 #include "fakes/fake-app.hpp"
 #include "fakes/recording-responder.hpp"
 #include "platform/base64.hpp"
@@ -26,29 +25,15 @@ class HttpsFake : public ::testing::Test {
   static void SetUpTestSuite() {
     dir = fs::temp_directory_path() / ("quorbel-https-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    auto script = fs::path(__FILE__).parent_path() / "../../e2e/fakes/https-server.py";
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::execl("/usr/bin/python3", "python3", script.c_str(), "--dir", dir.c_str(), "--lifetime", "120", nullptr);
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    FILE* f = ::fdopen(out[0], "r");
-    char line[64] = {0};
-    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr) << "the fake did not start";
-    ASSERT_EQ(std::sscanf(line, "port %d", &port), 1) << line;
-    std::fclose(f);
+    std::string line;
+    ASSERT_TRUE(server.start({"/usr/bin/python3", desktop_test::e2e_fake("https-server.py").string(), "--dir",
+                              dir.string(), "--lifetime", "120"},
+                             &line, true))
+        << "the fake did not start";
+    ASSERT_EQ(std::sscanf(line.c_str(), "port %d", &port), 1) << line;
   }
   static void TearDownTestSuite() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
+    server.stop();
     fs::remove_all(dir);
   }
 
@@ -96,7 +81,7 @@ class HttpsFake : public ::testing::Test {
   }
 
   static inline fs::path dir;
-  static inline pid_t pid = -1;
+  static inline desktop_test::Child server;
   static inline int port = 0;
   fakes::FakeApp app;
   std::shared_ptr<platform::HttpClient> client;

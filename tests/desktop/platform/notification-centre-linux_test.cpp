@@ -4,8 +4,6 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,44 +13,16 @@
 #include <mutex>
 #include <thread>
 
+#include "desktop/support.hpp"
+#include "fakes/test-files.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::NotificationRequest;
 
-const fs::path tests_dir = fs::path(__FILE__).parent_path().parent_path().parent_path();
-
-struct Child {
-  GPid pid = 0;
-  bool start(std::vector<std::string> argv, std::string* first_line) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    int out = -1;
-    GError* error = nullptr;
-    if (!g_spawn_async_with_pipes(nullptr, args.data(), nullptr,
-                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
-                                  nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
-      g_error_free(error);
-      return false;
-    }
-    std::string line;
-    char c;
-    while (::read(out, &c, 1) == 1 && c != '\n') line += c;
-    ::close(out);
-    if (first_line) *first_line = line;
-    return true;
-  }
-  void stop() {
-    if (!pid) return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    g_spawn_close_pid(pid);
-    pid = 0;
-  }
-  ~Child() { stop(); }
-};
+using desktop_test::Child;
 
 std::int64_t wall_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -101,13 +71,7 @@ class Delegate : public platform::NotificationDelegate {
 
 class LinuxCentreTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string found;
-    if (bus().start({"dbus-daemon", "--config-file=" + (tests_dir / "e2e/session-bus.conf").string(), "--nofork",
-                     "--print-address=1"},
-                    &found))
-      address = found;
-  }
+  static void SetUpTestSuite() { address = desktop_test::start_session_bus(bus()); }
   static void TearDownTestSuite() { bus().stop(); }
   static Child& bus() {
     static Child child;
@@ -117,9 +81,7 @@ class LinuxCentreTest : public ::testing::Test {
 
   void SetUp() override {
     if (address.empty()) GTEST_SKIP() << "no dbus-daemon";
-    dir = fs::temp_directory_path() / ("quorbel-centre-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    dir = fakes::test_dir("centre");
     fs::create_directories(dir);
   }
   void TearDown() override {
@@ -130,7 +92,7 @@ class LinuxCentreTest : public ::testing::Test {
 
   bool start_server() {
     std::string ready;
-    std::vector<std::string> argv{"/usr/bin/python3", (tests_dir / "e2e/fakes/notification-server.py").string(),
+    std::vector<std::string> argv{"/usr/bin/python3", desktop_test::e2e_fake("notification-server.py").string(),
                                   "--address", address};
     if (!server.start(argv, &ready) || ready != "ready") return false;
     control = g_dbus_connection_new_for_address_sync(

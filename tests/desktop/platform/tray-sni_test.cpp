@@ -5,98 +5,39 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <thread>
 
+#include "desktop/support.hpp"
 #include "platform/tray-icon-png.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
-
-const fs::path tests_dir = fs::path(__FILE__).parent_path().parent_path().parent_path();
-
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 5000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-void pump_for(int ms) {
-  pump_until([] { return false; }, ms);
-}
-
-struct Child {
-  GPid pid = 0;
-  int out = -1;
-  bool start(std::vector<std::string> argv, std::string* first_line) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    GError* error = nullptr;
-    if (!g_spawn_async_with_pipes(nullptr, args.data(), nullptr,
-                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                                  nullptr, &pid, nullptr, first_line ? &out : nullptr, nullptr, &error)) {
-      g_error_free(error);
-      return false;
-    }
-    if (first_line) {
-      std::string line;
-      char c;
-      while (::read(out, &c, 1) == 1 && c != '\n') line += c;
-      *first_line = line;
-    }
-    return true;
-  }
-  void stop() {
-    if (!pid) return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    g_spawn_close_pid(pid);
-    pid = 0;
-    if (out >= 0) ::close(out);
-    out = -1;
-  }
-  ~Child() { stop(); }
-};
+using desktop_test::Child;
+using desktop_test::pump_for;
+using desktop_test::pump_until;
+using namespace std::chrono_literals;
 
 // One private bus for the suite. The session-bus connection is a process singleton, so the
 // address is set before anything asks for it, and every tray is gone before the bus stops.
 class SniBus : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) saved = old;
-    std::string found;
-    if (daemon().start({"dbus-daemon", "--config-file=" + (tests_dir / "e2e/session-bus.conf").string(), "--nofork",
-                        "--print-address=1"},
-                       &found) &&
-        !found.empty()) {
-      address = found;
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    }
+    address = desktop_test::start_session_bus(daemon());
+    if (!address.empty()) env.set("DBUS_SESSION_BUS_ADDRESS", address);
   }
   static void TearDownTestSuite() {
     daemon().stop();
-    if (saved.empty())
-      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    env.restore();
   }
   static Child& daemon() {
     static Child child;
     return child;
   }
-  static inline std::string address, saved;
+  static inline desktop_test::EnvOverride env;
+  static inline std::string address;
 };
 
 struct Watcher {
@@ -105,7 +46,7 @@ struct Watcher {
 
   bool start() {
     std::string ready;
-    if (!process.start({"/usr/bin/python3", (tests_dir / "e2e/fakes/sni-watcher.py").string()}, &ready)) return false;
+    if (!process.start({"/usr/bin/python3", desktop_test::e2e_fake("sni-watcher.py").string()}, &ready)) return false;
     if (ready != "ready") return false;
     control = g_dbus_connection_new_for_address_sync(
         SniBus::address.c_str(),
@@ -141,21 +82,10 @@ struct Watcher {
           r->done = true;
         },
         &reply);
-    pump_until([&] { return reply.done; }, 12000);
+    pump_until([&] { return reply.done; }, 12s);
     return reply.value;
   }
-  std::vector<std::string> items() {
-    std::vector<std::string> out;
-    if (GVariant* v = call("Items", nullptr)) {
-      GVariantIter* iter;
-      const char* s;
-      g_variant_get(v, "(as)", &iter);
-      while (g_variant_iter_next(iter, "&s", &s)) out.push_back(s);
-      g_variant_iter_free(iter);
-      g_variant_unref(v);
-    }
-    return out;
-  }
+  std::vector<std::string> items() { return strings(call("Items", nullptr)); }
   json text_call(const char* method, const std::string& item) {
     GVariant* v = call(method, g_variant_new("(s)", item.c_str()));
     if (!v) return nullptr;
@@ -171,15 +101,18 @@ struct Watcher {
     return out;
   }
   std::vector<std::string> text_call_list(const char* method, const std::string& item) {
+    return strings(call(method, g_variant_new("(s)", item.c_str())));
+  }
+  // An "(as)" reply as texts (none without a reply); the reply is released.
+  static std::vector<std::string> strings(GVariant* v) {
     std::vector<std::string> out;
-    if (GVariant* v = call(method, g_variant_new("(s)", item.c_str()))) {
-      GVariantIter* iter;
-      const char* s;
-      g_variant_get(v, "(as)", &iter);
-      while (g_variant_iter_next(iter, "&s", &s)) out.push_back(s);
-      g_variant_iter_free(iter);
-      g_variant_unref(v);
-    }
+    if (!v) return out;
+    GVariantIter* iter;
+    const char* s;
+    g_variant_get(v, "(as)", &iter);
+    while (g_variant_iter_next(iter, "&s", &s)) out.push_back(s);
+    g_variant_iter_free(iter);
+    g_variant_unref(v);
     return out;
   }
 };
@@ -205,7 +138,7 @@ TEST_F(SniBus, RegistersWhenTheWatcherAppearsAndServesTheHost) {
   // No watcher yet: start-up still completes.
   auto tray = platform::sni_tray_factory()(config(), callbacks);
   ASSERT_TRUE(tray) << tray.error();
-  pump_for(200);
+  pump_for(200ms);
 
   Watcher watcher;
   ASSERT_TRUE(watcher.start());
@@ -271,7 +204,7 @@ TEST_F(SniBus, RegistersWhenTheWatcherAppearsAndServesTheHost) {
 
   // The panel restarts: the item registers again with the new watcher.
   watcher.stop();
-  pump_for(100);
+  pump_for(100ms);
   Watcher again;
   ASSERT_TRUE(again.start());
   EXPECT_TRUE(pump_until([&] { return again.items() == std::vector<std::string>{item}; }));

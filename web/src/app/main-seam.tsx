@@ -25,6 +25,15 @@ const frame = {
   padding: "var(--velmo-space-16)",
   boxSizing: "border-box",
 } as const;
+// Quick Add paints its own card rather than the see-through window frame.
+const card = {
+  ...frame,
+  height: "100%",
+  background: "var(--velmo-color-surface-canvas)",
+  color: "var(--velmo-color-text-primary)",
+  border: "var(--velmo-stroke-thin) solid var(--velmo-color-border-default)",
+  borderRadius: "12px",
+} as const;
 const row = { display: "flex", gap: "var(--velmo-space-8)" } as const;
 const list = { flex: 1, overflowY: "auto", display: "flex", flexDirection: "column", gap: "var(--row-gap)" } as const;
 const item = {
@@ -48,7 +57,7 @@ export function SeamView({ page, store, todos }: { page: string; store: TodoList
     setText("");
   };
   return (
-    <main className="app-shell" style={frame} data-page={page} data-state={store.data ? "ready" : "loading"}>
+    <main className={page === "main" ? "app-shell" : undefined} style={page === "main" ? frame : card} data-page={page} data-state={store.data ? "ready" : "loading"}>
       <form style={row} onSubmit={submit}>
         <input
           data-slot="input"

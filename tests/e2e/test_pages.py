@@ -1,0 +1,231 @@
+"""The page shells as the program serves them: the theme stamp before the first paint, the toast
+that stays dark, and the tray title that counts open urgent to-dos outside the backlog."""
+
+import json
+import struct
+import time
+import uuid
+import zlib
+
+import pytest
+
+from harness import Driver, SniWatcher, wait_for
+
+THEME_KEY = "quorbel:theme2"
+
+
+def store_file(desktop):
+    return desktop.home / ".local/share/com.quorbel.app/quorbel.json"
+
+
+# ---- the theme stamp ----
+
+# The page's shell as served, written into a same-origin frame without its modules, with two probes: a
+# classic script at the start of the body (before anything can paint) and a module script
+# (module scripts run in order, so this one runs before the page's own would).
+PROBE = """
+const [page, stored, host] = arguments;
+const snap = "(function () { var r = document.documentElement;" +
+  " return (r.getAttribute('data-velmo-theme') || 'none') + (r.classList.contains('dark') ? ' .dark' : ''); })()";
+const restore = localStorage.getItem('quorbel:theme2');
+if (stored === null) localStorage.removeItem('quorbel:theme2'); else localStorage.setItem('quorbel:theme2', stored);
+fetch(page).then((r) => r.text()).then((html) => {
+  html = html.replace(/<script type="module"[^>]*><\\/script>/g, '').replace(/<link rel="modulepreload"[^>]*>/g, '');
+  html = html.replace('<head>', '<head><script type="module">parent.__probe.module = ' + snap + ';</script>');
+  html = html.replace('<body>', '<body><script>parent.__probe.body = ' + snap + ';</script>');
+  if (host) html = html.replace('<html lang="en">', '<html lang="en" data-theme="' + host + '">');
+  window.__probe = {};
+  const frame = document.createElement('iframe');
+  frame.style.cssText = 'position:fixed;width:1px;height:1px;opacity:0;pointer-events:none';
+  // about:blank is the one foreign address the views load; writing into it keeps the parser's order.
+  document.body.appendChild(frame);
+  frame.onload = () => {
+    const seen = window.__probe;
+    frame.remove();
+    if (restore === null) localStorage.removeItem('quorbel:theme2'); else localStorage.setItem('quorbel:theme2', restore);
+    done(seen);
+  };
+  const doc = frame.contentDocument;
+  doc.open();
+  doc.write(html);
+  doc.close();
+}, (error) => done({ error: String(error) }));
+"""
+
+STAMP_CASES = [
+    # stored choice, host stamp, theme
+    ("light", None, "light"),
+    ("dark", "light", "dark .dark"),
+    (None, None, "dark .dark"),
+    (None, "light", "light"),
+    ("system", "light", "light"),
+    ("system", None, "dark .dark"),
+]
+
+
+@pytest.mark.parametrize("page", ["/index.html", "/popover.html"])
+def test_the_served_shell_stamps_the_theme_before_anything_paints(app, page):
+    seen = {}
+    for stored, host, _ in STAMP_CASES:
+        probe = app.eval_async("main", PROBE, page, stored, host)
+        seen[(stored, host)] = (probe.get("body"), probe.get("module"), probe.get("error"))
+    assert seen == {(stored, host): (theme, theme, None) for stored, host, theme in STAMP_CASES}
+
+
+def stamps(app, label):
+    return app.eval(label, "const r = document.documentElement;"
+                           "return [r.getAttribute('data-velmo-theme'), r.classList.contains('dark')]")
+
+
+def reload(app, label):
+    app.eval(label, "location.reload()")
+    time.sleep(0.2)
+    app.wait_ready(label)
+
+
+def png_pixel(png: bytes, x: int, y: int) -> tuple:
+    """The RGB(A) value at (x, y) of an 8-bit, non-interlaced PNG."""
+    assert png[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, header = 8, b"", None
+    while pos < len(png):
+        length, kind = struct.unpack(">I4s", png[pos:pos + 8])
+        body = png[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and interlace == 0 and colour in (2, 6)
+    bpp = 4 if colour == 6 else 3
+    raw, stride = zlib.decompress(idat), width * bpp
+    prev = bytearray(stride)
+    for row in range(y + 1):
+        kind, line = raw[row * (stride + 1)], bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+    return tuple(prev[x * bpp:(x + 1) * bpp])
+
+
+def test_a_stored_light_theme_paints_light_while_the_toast_stays_dark(app):
+    app.wait_ready("popover")
+    app.wait_ready("toast")
+    # Glass off: without a compositor a see-through frame shows black, whatever the theme.
+    app.eval("main", f"localStorage.setItem('{THEME_KEY}', 'light'); localStorage.setItem('quorbel:glass', 'off')")
+    for label in ("main", "popover", "toast"):
+        reload(app, label)
+    assert stamps(app, "main") == ["light", False]
+    assert stamps(app, "popover") == ["light", False]
+    assert stamps(app, "toast") == ["dark", True]
+
+    shot = app.screenshot("main")
+    r, g, b = png_pixel(shot, 300, 400)[:3]
+    assert min(r, g, b) > 200, (r, g, b)
+
+    app.eval("main", f"localStorage.setItem('{THEME_KEY}', 'dark')")
+    reload(app, "main")
+    assert stamps(app, "main") == ["dark", True]
+    r, g, b = png_pixel(app.screenshot("main"), 300, 400)[:3]
+    assert max(r, g, b) < 60, (r, g, b)
+
+
+# ---- the tray title ----
+
+def stamp(offset_s=0.0) -> str:
+    t = time.time() + offset_s
+    return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(t)) + f".{int(t * 1000) % 1000:03d}Z"
+
+
+def todo(title, **fields) -> dict:
+    created = stamp(-3600)
+    record = {"id": str(uuid.uuid4()), "title": title, "projectId": None, "parentId": None, "order": 0,
+              "done": False, "completedAt": None, "urgent": False, "dueAt": None, "createdAt": created,
+              "updatedAt": created}
+    record.update(fields)
+    return record
+
+
+@pytest.fixture
+def watcher(desktop):
+    w = SniWatcher(desktop)
+    yield w
+    w.stop()
+
+
+def test_the_tray_title_counts_open_urgent_to_dos_outside_the_backlog(desktop, watcher):
+    urgent = [todo("Pay the rent", urgent=True), todo("Call the bank", urgent=True),
+              todo("Someday, urgently", urgent=True, phase={"is": "backlog", "at": stamp(-60)})]
+    others = [todo("Not urgent"),
+              todo("Urgent but done", urgent=True, done=True, completedAt=stamp(-60)),
+              todo("Urgent but deleted", urgent=True, deleted=True)]
+    store_file(desktop).parent.mkdir(parents=True)
+    store_file(desktop).write_text(json.dumps({"data": {"version": 1, "todos": urgent + others, "projects": []}}))
+
+    app = Driver(desktop)
+    try:
+        app.wait_ready("main")
+        item = watcher.wait_item()
+        title = lambda: watcher.properties(item).get("Title")  # noqa: E731
+        wait_for(lambda: title() == "2", timeout=5, what="the title 2")
+
+        # Another window's save clears them: the title empties, and never reads "0" on the way.
+        rid = app.invoke("main", "plugin:store|load", {"path": "quorbel.json", "options": {"autoSave": False}})["rid"]
+        cleared = [dict(t, urgent=False, updatedAt=stamp()) for t in urgent] + others
+        app.invoke("main", "plugin:store|set", {"rid": rid, "key": "data",
+                                                "value": {"version": 1, "todos": cleared, "projects": []}})
+        seen, deadline = [], time.monotonic() + 5
+        while time.monotonic() < deadline and (not seen or seen[-1] != ""):
+            seen.append(title())
+            time.sleep(0.02)
+        assert seen[-1] == "" and "0" not in seen, seen
+    finally:
+        app.close()
+
+
+# ---- the toast card ----
+
+def luminance(rgb: str) -> float:
+    """Relative luminance of a computed "rgb(r, g, b)" colour."""
+    parts = [float(v) / 255 for v in rgb[rgb.index("(") + 1:rgb.index(")")].split(",")[:3]]
+    r, g, b = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in parts]
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a: str, b: str) -> float:
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def test_the_toast_buttons_are_readable_on_the_dark_card(app):
+    # Light main window: the toast stays dark all the same.
+    app.eval("main", f"localStorage.setItem('{THEME_KEY}', 'light')")
+    reload(app, "main")
+    at = (app.eval("main", "return Date.now()") // 1000 + 3) * 1000
+    app.invoke("main", "schedule", {"id": f"quorbel:{uuid.uuid4()}:2026-03-01T09:00:00.000Z", "title": "Pay the rent",
+                                    "body": "Home", "at": at, "repeating": False})
+    app.wait_ready("toast")
+    wait_for(lambda: app.eval("toast", "return document.querySelectorAll('article.toast .toast-btn').length"),
+             timeout=10, what="the toast card")
+    assert stamps(app, "toast") == ["dark", True]
+    buttons = app.eval("toast", """
+        const card = getComputedStyle(document.querySelector('article.toast')).backgroundColor;
+        return [...document.querySelectorAll('article.toast .toast-btn')].map((b) => {
+          const s = getComputedStyle(b);
+          const solid = s.backgroundColor !== 'rgba(0, 0, 0, 0)';
+          return [b.textContent.trim(), s.color, solid ? s.backgroundColor : card];
+        });""")
+    assert [name for name, _, _ in buttons] == ["Mark done", "Snooze"]
+    for name, ink, under in buttons:
+        assert contrast(ink, under) >= 4.5, (name, ink, under)

@@ -1,0 +1,72 @@
+// @vitest-environment jsdom
+// The temporary page stand-ins over the page's real store, in a plain browser (local storage).
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+const todo = (title: string, order: number, extra: Record<string, unknown> = {}) => ({
+  id: `id-${title}`, title, projectId: null, parentId: null, order, done: false, completedAt: null,
+  urgent: false, dueAt: null, createdAt: "2026-05-01T00:00:00.000Z", updatedAt: "2026-05-01T00:00:00.000Z", ...extra,
+});
+
+const seeded = {
+  version: 1,
+  projects: [],
+  todos: [
+    todo("Second", 2),
+    todo("First", 1),
+    todo("Parked", 0, { phase: { is: "backlog", at: "2026-05-02T00:00:00.000Z" } }),
+    todo("Done", -1, { done: true, completedAt: "2026-05-02T00:00:00.000Z" }),
+    todo("Gone", -2, { deleted: true }),
+    todo("A step", -3, { parentId: "id-First" }),
+  ],
+};
+
+async function show(which: "main" | "popover") {
+  vi.resetModules();
+  const { MainSeam } = await import("./main-seam");
+  const { QuickAddSeam } = await import("./quick-add-seam");
+  const Page = which === "main" ? MainSeam : QuickAddSeam;
+  render(<StrictMode><Page /></StrictMode>);
+  await act(() => vi.advanceTimersByTimeAsync(0));
+}
+
+const titles = () => screen.getByTestId("todo-titles").querySelectorAll("li");
+const stored = () => JSON.parse(localStorage.getItem("quorbel:data") ?? "null");
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+  localStorage.setItem("quorbel:data", JSON.stringify(seeded));
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("page stand-ins", () => {
+  it.each([
+    ["main", ["Parked", "First", "Second"]],
+    ["popover", ["First", "Second"]],
+  ] as const)("%s lists the open top-level to-dos in order", async (which, expected) => {
+    await show(which);
+    expect([...titles()].map((li) => li.textContent)).toEqual(expected);
+  });
+
+  it("adds through the store: first in the list, saved 300 ms later, blank text ignored", async () => {
+    await show("main");
+    const input = screen.getByTestId("todo-input");
+    fireEvent.change(input, { target: { value: "   " } });
+    fireEvent.click(screen.getByTestId("todo-add"));
+    expect(titles()).toHaveLength(3);
+
+    fireEvent.change(input, { target: { value: "  Buy milk " } });
+    fireEvent.click(screen.getByTestId("todo-add"));
+    expect(titles()[0].textContent).toBe("Buy milk");
+    expect((input as HTMLInputElement).value).toBe("");
+    expect(stored().todos).toHaveLength(6);
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    expect(stored().todos[0]).toMatchObject({ title: "Buy milk", projectId: null, urgent: false, dueAt: null });
+  });
+});
