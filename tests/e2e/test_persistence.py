@@ -10,7 +10,7 @@ import uuid
 
 import pytest
 
-from harness import Driver, wait_for
+from harness import X, Driver, wait_for
 
 TITLES = "[data-testid=todo-titles] li"
 
@@ -211,3 +211,19 @@ def test_a_crash_within_300_ms_of_a_change_loses_at_most_that_change(desktop, st
     again = started()
     assert shown(again, "main") in (["Saved well before"], ["Maybe lost", "Saved well before"])
     assert "Saved well before" in stored_titles(desktop)
+
+
+def test_quitting_right_after_a_change_keeps_it(desktop, started):
+    app = started()
+    x = X(desktop)
+    pid = app.app_pid()
+    main = x.window("main", pid)
+    x.focus(main)
+    wait_for(lambda: x.focused() == main, what="the main window to have the focus")
+    add(app, "main", "Added just before quitting")
+    # Ctrl+Q at once, well inside the 300 ms save delay: the exit path lets the page save first.
+    x.key("ctrl+q")
+    wait_for(lambda: not os.path.exists(f"/proc/{pid}") or " Z " in open(f"/proc/{pid}/stat").read(),
+             timeout=10, what="the app to quit")
+    app.close()
+    assert "Added just before quitting" in stored_titles(desktop)

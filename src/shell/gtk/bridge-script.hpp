@@ -14,6 +14,7 @@ inline std::string bridge_script(const std::string& label) {
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
   const listeners = new Map();
+  const quitHandlers = new Set();
   const bridge = {
     label,
     invoke(cmd, args) {
@@ -31,6 +32,17 @@ inline std::string bridge_script(const std::string& label) {
       const entry = { fn };
       set.add(entry);
       return () => set.delete(entry);
+    },
+    onQuit(fn) {
+      const entry = { fn };
+      quitHandlers.add(entry);
+      return () => quitHandlers.delete(entry);
+    },
+    // The app calls this before it quits and waits for the answer.
+    __quit() {
+      return Promise.allSettled([...quitHandlers].map((entry) => {
+        try { return entry.fn(); } catch (error) { return Promise.reject(error); }
+      })).then(() => null);
     },
     __emit(event, json) {
       const set = listeners.get(event);

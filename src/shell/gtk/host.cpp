@@ -257,8 +257,45 @@ struct HostImpl final : Host, App {
       if (exiting_) return;
       exiting_ = true;
       exit_status_ = status;
-      gtk_main_quit();
+      let_pages_finish();
     });
+  }
+
+  // Quitting never unloads the pages, so each is asked to finish what it must (a pending
+  // save) first; the loop ends when all have answered, or after two seconds.
+  static constexpr guint kQuitWaitMs = 2000;
+  int pages_finishing_ = 0;
+  bool loop_ended_ = false;
+
+  void let_pages_finish() {
+    for (auto& w : windows_) {
+      ++pages_finishing_;
+      webkit_web_view_call_async_javascript_function(
+          w->view(), "return window.__QUORBEL__ ? window.__QUORBEL__.__quit() : null;", -1, nullptr, nullptr,
+          nullptr, nullptr,
+          +[](GObject* view, GAsyncResult* result, gpointer data) {
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                                         result, &error)) {
+              g_object_unref(value);
+            }
+            g_clear_error(&error);
+            auto* host = static_cast<HostImpl*>(data);
+            if (--host->pages_finishing_ == 0) host->end_loop();
+          },
+          this);
+    }
+    if (pages_finishing_ == 0) return end_loop();
+    g_timeout_add(kQuitWaitMs, +[](gpointer data) -> gboolean {
+      static_cast<HostImpl*>(data)->end_loop();
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+
+  void end_loop() {
+    if (loop_ended_) return;
+    loop_ended_ = true;
+    gtk_main_quit();
   }
   bool has_bundle_identifier() const override { return has_bus_name_; }
   Runtime& runtime() override { return runtime_; }

@@ -6,6 +6,7 @@ export type EventHandler<T = unknown> = (event: { event: string; payload: T }) =
 interface NativeBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: EventHandler): () => void;
+  onQuit?(handler: () => Promise<unknown> | unknown): () => void;
   label: string;
 }
 
@@ -41,4 +42,12 @@ export async function listen<T = unknown>(event: string, handler: EventHandler<T
   const native = bridge();
   if (!native) return () => {};
   return native.listen(event, handler as EventHandler);
+}
+
+/**
+ * Runs `handler` when the app is about to quit; the app waits (a few seconds at most) for the
+ * promise it returns. Outside the shell it never runs. Answers a function that removes it.
+ */
+export function onQuit(handler: () => Promise<unknown> | unknown): () => void {
+  return bridge()?.onQuit?.(handler) ?? (() => {});
 }

@@ -66,6 +66,29 @@ describe("start, outside changes and the end of an instance", () => {
     expect(deps.saveNow).toHaveBeenCalledTimes(1);
   });
 
+  it("writes the waiting save when the app quits, and stops listening when it ends", async () => {
+    const fake = fakeDeps(doc([todo("a")]));
+    let quit: (() => unknown) | undefined;
+    const stopQuit = vi.fn();
+    const flushSave = vi.fn(async () => {});
+    const store = createTodoStore({
+      ...fake.deps,
+      flushSave,
+      onQuit: (handler) => {
+        quit = handler;
+        return stopQuit;
+      },
+    });
+    await store.start();
+    store.toggleDone("a");
+    await quit!();
+    expect(flushSave).toHaveBeenCalledTimes(1);
+    // Never a whole-list write of its own: the other page may hold the newer list.
+    expect(fake.deps.saveNow).not.toHaveBeenCalled();
+    store.stop();
+    expect(stopQuit).toHaveBeenCalled();
+  });
+
   it("ended before the load resolves: no data, no watch; a restart gets its own load", async () => {
     let resolve!: (d: TodoList) => void;
     const fake = fakeDeps(new Promise<TodoList>((r) => (resolve = r)));

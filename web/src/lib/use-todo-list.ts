@@ -5,6 +5,7 @@ import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { computeActivityEntries, addCommentEntry, deleteCommentEntry } from "./activity";
 import { listFingerprint, markAllDeleted, mergeTodoLists, purgeTodoList } from "./merge";
 import {
+  flushSave,
   loadTodoListOnce,
   replaceLoadedTodoList,
   saveTodoListNow,
@@ -12,6 +13,7 @@ import {
   watchTodoList,
 } from "./persistence";
 import { sampleTodoList } from "./sample-list";
+import { onQuit } from "./bridge";
 import {
   deleteWithSubtasks,
   findLabelByName,
@@ -93,6 +95,10 @@ export interface TodoStoreDeps {
   replaceLoaded(doc: TodoList): void;
   /** Receives the before-unload listener; null for none. */
   events: Pick<EventTarget, "addEventListener" | "removeEventListener"> | null;
+  /** Runs a handler when the app quits, and waits for it; absent outside the shell. */
+  onQuit?: (handler: () => Promise<unknown> | unknown) => () => void;
+  /** Writes a save still waiting for its timer, if any. */
+  flushSave?: () => Promise<void>;
 }
 
 export interface TodoStore extends TodoOperations {
@@ -112,6 +118,8 @@ function pageDeps(): TodoStoreDeps {
     saveNow: saveTodoListNow,
     replaceLoaded: replaceLoadedTodoList,
     events: typeof window === "undefined" ? null : window,
+    onQuit,
+    flushSave,
   };
 }
 
@@ -256,6 +264,7 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
   let running = false;
   let loading = false;
   let stopWatch: (() => void) | undefined;
+  let stopQuit: (() => void) | undefined;
   // Whole-list replacements asked for while the load runs wait for it, so they act on the stored list.
   let afterLoad: Array<() => void> = [];
 
@@ -560,6 +569,10 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
         if (gen === generation) onOutside(incoming);
       });
       deps.events?.addEventListener("beforeunload", onUnload);
+      // Quitting ends the process without unloading the page: a change still waiting for the
+      // save timer is written first. Only a waiting one: the other page's older copy must not
+      // overwrite this one's newer save.
+      stopQuit = deps.onQuit?.(() => deps.flushSave?.());
       const queued = afterLoad;
       afterLoad = [];
       for (const run of queued) run();
@@ -572,6 +585,8 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
       stopWatch?.();
       stopWatch = undefined;
       deps.events?.removeEventListener("beforeunload", onUnload);
+      stopQuit?.();
+      stopQuit = undefined;
     },
   };
 }
