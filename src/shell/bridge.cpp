@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "lib/dispatcher.hpp"
@@ -41,7 +42,13 @@ void Bridge::handle(Call call) {
 
   if (call.args.is_null()) call.args = Json::object();
   if (!call.args.is_object()) {
-    responder->reject(lib::args_not_object_error(call.command, call.args));
+    // An unknown name is refused as such, whatever came with it.
+    const auto& names = lib::command_names();
+    if (!plugin && std::find(names.begin(), names.end(), call.command) == names.end()) {
+      responder->reject("Command " + call.command + " not found");
+    } else {
+      responder->reject(lib::args_not_object_error(call.command, call.args));
+    }
     return;
   }
 

@@ -85,9 +85,11 @@ TEST_F(BridgeTest, OwnCommandsGoToTheDispatcher) {
 TEST_F(BridgeTest, UnknownOwnCommandIsNotFound) {
   for (const char* name : {"Notify", "NOTIFY", "toast-layout", "toast_Glass", "secret-get", "notify ", "",
                            "Plugin:fs|read_text_file"}) {
-    auto r = send(name, Json::object(), "main");
-    ASSERT_TRUE(r->has_answer()) << name;
-    EXPECT_EQ(r->error(), std::string("Command ") + name + " not found");
+    for (const Json& args : {Json::object(), Json::array({1}), Json("x")}) {
+      auto r = send(name, args, "main");
+      ASSERT_TRUE(r->has_answer()) << name;
+      EXPECT_EQ(r->error(), std::string("Command ") + name + " not found") << args;
+    }
   }
 }
 
