@@ -4,7 +4,7 @@
 import { bench, describe } from "vitest";
 import { makeDocument, median } from "./bench-fixtures";
 import type { TodoList } from "./todo-list";
-import { createTodoStore, type TodoStore } from "./use-todo-list";
+import { createTodoStore, type TodoStore } from "./todo-store";
 
 async function storeOver(doc: TodoList): Promise<TodoStore> {
   let timer: ReturnType<typeof setTimeout> | undefined;

@@ -1,6 +1,6 @@
 // The store on its own: React is mocked as empty to show that the store never needs it.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createTodoStore, type TodoStore, type TodoStoreDeps } from "./use-todo-list";
+import { createTodoStore, type TodoStore, type TodoStoreDeps } from "./todo-store";
 import { deepFreeze, todo } from "./todo-fixtures";
 import type { Label, Project, Section, Share, Todo, TodoList } from "./todo-list";
 import { listFingerprint } from "./merge";
