@@ -5,12 +5,15 @@
 namespace platform {
 namespace fs = std::filesystem;
 
+std::optional<fs::path> xdg_base_dir(const char* variable) {
+  const char* set = std::getenv(variable);
+  if (set && *set && fs::path(set).is_absolute()) return fs::path(set);
+  return std::nullopt;
+}
+
 namespace {
 fs::path xdg_dir(const char* variable, const char* fallback_under_home) {
-  const char* set = std::getenv(variable);
-  // A relative value is invalid by the base-directory rules and is ignored.
-  if (set && *set && fs::path(set).is_absolute()) return fs::path(set) / "com.quorbel.app";
-  return home_dir() / fallback_under_home / "com.quorbel.app";
+  return xdg_base_dir(variable).value_or(home_dir() / fallback_under_home) / "com.quorbel.app";
 }
 }  // namespace
 

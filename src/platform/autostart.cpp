@@ -1,5 +1,6 @@
 #include "platform/autostart.hpp"
 
+#include "platform/app-folders.hpp"
 #include "platform/atomic-file.hpp"
 #include "platform/paths.hpp"
 
@@ -75,10 +76,8 @@ XdgAutostart::XdgAutostart(fs::path entry_file, fs::path executable)
     : entry_file_(std::move(entry_file)), executable_(std::move(executable)) {}
 
 shell::Result<fs::path> XdgAutostart::default_entry_file() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  // The base-directory rules ignore a relative value.
-  if (config && *config && fs::path(config).is_absolute())
-    return fs::path(config) / "autostart" / entry_name;
+  if (auto config = xdg_base_dir("XDG_CONFIG_HOME")) return *config / "autostart" / entry_name;
+  // Unlike the app's own folders, no stand-in home: the entry must be where the session looks.
   const char* home = std::getenv("HOME");
   if (!home || !*home) return shell::fail("no home folder for the launch-at-login entry");
   return fs::path(home) / ".config" / "autostart" / entry_name;

@@ -28,8 +28,6 @@ class XdgAutostart : public Autostart {
   shell::Result<void> disable() override;
   shell::Result<bool> is_enabled() const override;
 
-  const std::filesystem::path& entry_file() const { return entry_file_; }
-
  private:
   std::filesystem::path entry_file_;
   std::filesystem::path executable_;

@@ -80,6 +80,16 @@ shell::Result<fs::path> FileScope::check(std::string_view path) const {
   return checked;
 }
 
+shell::Result<std::vector<fs::path>> FileScope::check_all(const std::vector<std::string>& paths) const {
+  std::vector<fs::path> out;
+  for (const auto& p : paths) {
+    auto c = check(p);
+    if (!c) return shell::fail(c.error());
+    out.push_back(std::move(c.value()));
+  }
+  return out;
+}
+
 void FileScope::admit(const fs::path& picked) {
   std::error_code ec;
   auto resolved = fs::weakly_canonical(picked, ec);
@@ -158,12 +168,8 @@ void register_file_service(shell::Services& services, shell::App& app, std::shar
     auto recursive = args::flag(args::options(call.args), "recursive", false);
     if (!recursive) return call.responder->reject(recursive.error());
     if (recursive.value()) return call.responder->reject("recursive watches are not supported");
-    std::vector<fs::path> checked;
-    for (const auto& p : paths.value()) {
-      auto c = scope->check(p);
-      if (!c) return call.responder->reject(c.error());
-      checked.push_back(c.value());
-    }
+    auto checked = scope->check_all(paths.value());
+    if (!checked) return call.responder->reject(checked.error());
     std::weak_ptr<FileWatcher> weak = watcher;
     // The closer needs the id that `add` hands out, so it reads it from a slot filled after.
     auto slot = std::make_shared<std::uint64_t>(0);
@@ -173,7 +179,7 @@ void register_file_service(shell::Services& services, shell::App& app, std::shar
     *slot = rid;
     auto& app = sc.app;
     auto window = call.window;
-    auto watched = watcher->watch(rid, checked, [&app, window, rid](const WatchEvent& e) {
+    auto watched = watcher->watch(rid, checked.value(), [&app, window, rid](const WatchEvent& e) {
       app.emit_to(window, kFileWatchEvent, Json{{"rid", rid}, {"kind", e.kind}, {"paths", e.paths}});
     });
     if (!watched) {

@@ -28,9 +28,10 @@ class FileScope {
  public:
   explicit FileScope(std::filesystem::path home) : home_(std::move(home)) {}
   shell::Result<std::filesystem::path> check(std::string_view path) const;
+  // Every path checked; the first that fails answers the error.
+  shell::Result<std::vector<std::filesystem::path>> check_all(const std::vector<std::string>& paths) const;
   // What the user chose in the open dialog (a file, or a folder with everything under it).
   void admit(const std::filesystem::path& picked);
-  const std::filesystem::path& home() const { return home_; }
 
  private:
   std::filesystem::path home_;

@@ -8,11 +8,7 @@ namespace platform {
 namespace {
 template <class List>
 void remove_ids(List& list, const std::vector<std::string>& ids, auto id_of) {
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const auto& item) {
-                              return std::find(ids.begin(), ids.end(), id_of(item)) != ids.end();
-                            }),
-             list.end());
+  std::erase_if(list, [&](const auto& item) { return std::find(ids.begin(), ids.end(), id_of(item)) != ids.end(); });
 }
 }  // namespace
 
@@ -240,11 +236,6 @@ bool MemoryNotificationCentre::respond(const std::string& identifier, const std:
   wake_.notify_all();
   future.wait();
   return true;
-}
-
-void MemoryNotificationCentre::set_status(AuthorizationStatus status) {
-  std::lock_guard lock(mutex_);
-  status_ = status;
 }
 
 std::vector<NotificationRequest> MemoryNotificationCentre::pending_now() {

@@ -43,7 +43,6 @@ class MemoryNotificationCentre final : public NotificationCentre {
   // Calls the delegate's response callback for a delivered (or pending) notification and
   // waits for it to finish. False when the identifier is unknown.
   bool respond(const std::string& identifier, const std::string& action);
-  void set_status(AuthorizationStatus status);
   // Waits until every queued handler has run.
   void flush();
 

@@ -3,7 +3,7 @@
 // content and an optional calendar trigger; pending and delivered lists; categories with
 // actions; a delegate that decides how a notification is presented and hears the user's
 // responses. Every completion handler and delegate callback runs on the centre's own thread,
-// never on the caller's; callers wait for the answers with wait_for_centre().
+// never on the caller's; callers wait for the answers with a CentreWait.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

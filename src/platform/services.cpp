@@ -179,14 +179,10 @@ void register_opener_service(shell::Services& services, std::shared_ptr<Opener> 
     auto paths = args::find(sc.call.args, "paths") ? args::texts(sc.call.args, "paths") : args::texts(sc.call.args, "path");
     if (!paths) return sc.call.responder->reject(paths.error());
     if (paths.value().empty()) return sc.call.responder->reject("paths is empty");
-    std::vector<std::filesystem::path> checked;
-    for (const auto& p : paths.value()) {
-      auto c = scope->check(p);
-      if (!c) return sc.call.responder->reject(c.error());
-      checked.push_back(c.value());
-    }
+    auto checked = scope->check_all(paths.value());
+    if (!checked) return sc.call.responder->reject(checked.error());
     auto responder = sc.call.responder;
-    opener->reveal(checked, [responder](shell::Result<void> r) { answer_void(responder, r); });
+    opener->reveal(checked.value(), [responder](shell::Result<void> r) { answer_void(responder, r); });
   });
 }
 

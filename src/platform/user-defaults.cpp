@@ -1,9 +1,5 @@
 #include "user-defaults.hpp"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "platform/atomic-file.hpp"
 #include "shell/log.hpp"
 
@@ -53,11 +49,9 @@ fs::path default_user_defaults_file() { return app_config_dir() / "user-defaults
 FileUserDefaults::FileUserDefaults(fs::path file) : file_(std::move(file)) { load(); }
 
 void FileUserDefaults::load() {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return;  // no file yet
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  auto parsed = shell::Json::parse(buffer.str(), nullptr, false);
+  auto text = read_whole_file(file_);
+  if (!text) return;  // no file yet
+  auto parsed = shell::Json::parse(text.value(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     shell::log("user defaults file does not parse; keeping it aside: " + file_.string());
     damaged_ = true;

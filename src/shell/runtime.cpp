@@ -4,8 +4,7 @@
 
 namespace shell {
 
-Runtime::Runtime(std::size_t core_threads, std::size_t max_threads)
-    : core_threads_(core_threads), max_threads_(max_threads) {}
+Runtime::Runtime(std::size_t max_threads) : max_threads_(max_threads) {}
 
 Runtime::~Runtime() {
   {
@@ -22,8 +21,7 @@ void Runtime::spawn(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(task));
   if (idle_count_ < queue_.size() && threads_.size() < max_threads_) {
-    bool core = threads_.size() < core_threads_;
-    threads_.emplace_back([this, core] { worker(core); });
+    threads_.emplace_back([this] { worker(); });
   } else {
     wake_.notify_one();
   }
@@ -34,7 +32,7 @@ void Runtime::drain() {
   idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
-void Runtime::worker(bool) {
+void Runtime::worker() {
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_count_;

@@ -14,7 +14,7 @@ namespace shell {
 
 class Runtime {
  public:
-  explicit Runtime(std::size_t core_threads = 2, std::size_t max_threads = 64);
+  explicit Runtime(std::size_t max_threads = 64);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -24,13 +24,13 @@ class Runtime {
   void drain();
 
  private:
-  void worker(bool core);
+  void worker();
 
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<std::function<void()>> queue_;
   std::vector<std::thread> threads_;
-  std::size_t core_threads_, max_threads_;
+  std::size_t max_threads_;
   std::size_t idle_count_ = 0, running_ = 0;
   bool stopping_ = false;
 };

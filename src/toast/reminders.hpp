@@ -87,7 +87,6 @@ class Reminders {
   const GlassInstaller& glass() const { return services_.glass; }
   const Deadlines& deadlines() const { return services_.deadlines; }
   ReminderStore& store() { return *store_; }
-  std::shared_ptr<platform::Clock> clock_ptr() const { return services_.clock; }
 
   void start_watcher(shell::App& app);
   void stop_watcher();  // wakes the watcher and lets it end; does not wait

@@ -2,8 +2,6 @@
 
 #include <system_error>
 
-#include "lib/app-handle.hpp"
-#include "lib/setup.hpp"
 #include "reminder-actions.hpp"
 #include "shell/log.hpp"
 
@@ -35,16 +33,6 @@ shell::Result<void> start_toasts(shell::App& app) {
     return shell::fail(std::string("the toast watcher could not start: ") + e.what());
   }
   return {};
-}
-
-shell::Result<void> setup_notifications(shell::App& app, Services services) {
-  lib::set_app_handle(app);
-  configure(std::move(services));
-  if (!app.has_bundle_identifier()) return {};
-  install_notifications(app);
-  auto window = app.create_window(lib::toast_window_config());
-  if (!window) return shell::fail(window.error());
-  return start_toasts(app);
 }
 
 }  // namespace toast

@@ -3,13 +3,12 @@ reminders and the toast watcher running, measured over a minute of doing nothing
 Usage: watcher_idle.py BUILD_DIR [SECONDS]"""
 
 import os
-import subprocess
 import sys
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from harness import HERE, Desktop, Driver, stop  # noqa: E402
+from harness import Desktop, Driver, NotificationServer  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -23,11 +22,8 @@ def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
     desktop = Desktop()
-    server = None
     try:
-        server = desktop.spawn(["/usr/bin/python3", str(HERE / "fakes" / "notification-server.py")],
-                               stdout=subprocess.PIPE, text=True)
-        server.stdout.readline()  # "ready"
+        NotificationServer(desktop)  # ends with the desktop
         driver = Driver(desktop, binary=build / "quorbel-automation")
         driver.wait_ready("main")
         start = int(time.time() * 1000) + 6 * 3600 * 1000
@@ -47,7 +43,6 @@ def main():
               f"{100 * used / elapsed:.2f}% of one core over {elapsed:.0f} s")
         driver.close()
     finally:
-        stop(server)
         desktop.close()
 
 

@@ -3,8 +3,13 @@ the automation build of the app, each started here and stopped by its pid."""
 
 from __future__ import annotations
 
+import base64
+import ctypes
+import ctypes.util
 import json
 import os
+import re
+import select
 import shutil
 import signal
 import socket
@@ -13,6 +18,7 @@ import tempfile
 import time
 import urllib.error
 import urllib.request
+import uuid
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -40,6 +46,18 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
             last = error
         time.sleep(interval)
     raise TimeoutError(f"timed out waiting for {what} (last: {last!r})")
+
+
+def process_ended(pid: int) -> bool:
+    """True once the process is gone or a zombie (its parent reaps it in its own time)."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def wait_exit(pid: int, timeout=10.0):
+    wait_for(lambda: process_ended(pid), timeout=timeout, what=f"the process {pid} to end")
 
 
 def stop(proc: subprocess.Popen | None, timeout=5.0):
@@ -91,6 +109,11 @@ class Desktop:
         if not address:
             raise RuntimeError("dbus-daemon did not start")
         return address
+
+    @property
+    def data_dir(self) -> Path:
+        """The app's data folder (not made here: the app makes it)."""
+        return self.home / ".local/share/com.quorbel.app"
 
     def env(self, bus=True) -> dict:
         env = {
@@ -243,8 +266,16 @@ class Driver:
                          timeout=timeout, what=f"{css} in {label}")
         return next(iter(found["value"].values()))
 
-    def click(self, label: str, css: str):
-        self._request("POST", self._s(f"/element/{self.element(label, css)}/click"), {})
+    def click(self, label: str, css: str, text: str | None = None):
+        """Clicks the first element matching `css` or, with `text`, the first such element with that text."""
+        eid = self.element(label, css)
+        if text is not None:
+            found = self._request("POST", self._s("/elements"), {"using": "css selector", "value": css})["value"]
+            ids = [next(iter(element.values())) for element in found]
+            eid = next((e for e in ids if self._get(self._s(f"/element/{e}/text"))["value"].strip() == text), None)
+            if eid is None:
+                raise AssertionError(f"no {css} with text {text!r} in {label}")
+        self._request("POST", self._s(f"/element/{eid}/click"), {})
 
     def type_text(self, label: str, css: str, text: str):
         self._request("POST", self._s(f"/element/{self.element(label, css)}/value"), {"text": text})
@@ -261,7 +292,6 @@ class Driver:
 
     def screenshot(self, label: str) -> bytes:
         """A PNG of the window's page (WebDriver's screenshot, base64 decoded)."""
-        import base64
         self.eval(label, self._FRAMES)
         return base64.b64decode(self._get(self._s("/screenshot"))["value"])
 
@@ -294,9 +324,6 @@ class Program:
     def pid(self) -> int:
         return self.proc.pid
 
-    def running(self) -> bool:
-        return self.proc.poll() is None
-
     def exit_status(self, timeout=10.0) -> int:
         """Waits for the program to end by itself; raises TimeoutError when it does not."""
         try:
@@ -321,7 +348,70 @@ def launch_app(desktop: Desktop, binary: Path = SHIPPED_APP, args=(), env=None) 
     return Program(desktop, [binary, *args], env=env, name=Path(binary).name)
 
 
-# -- the fake StatusNotifierWatcher (fakes/sni-watcher.py) and its control object --
+# -- the app's files --
+
+def store_file(desktop: Desktop) -> Path:
+    return desktop.data_dir / "quorbel.json"
+
+
+def seed_store(desktop: Desktop, values: dict):
+    """Writes the store file before the app starts."""
+    store_file(desktop).parent.mkdir(parents=True, exist_ok=True)
+    store_file(desktop).write_text(json.dumps(values))
+
+
+def stamp(offset_s=0.0) -> str:
+    """A stored time stamp, `offset_s` seconds from now."""
+    t = time.time() + offset_s
+    return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(t)) + f".{int(t * 1000) % 1000:03d}Z"
+
+
+def todo(title, order=0, age_s=60.0, **fields) -> dict:
+    """A stored to-do made `age_s` seconds ago; `fields` override any key."""
+    made = stamp(-age_s)
+    record = {"id": str(uuid.uuid4()), "title": title, "projectId": None, "parentId": None, "order": order,
+              "done": False, "completedAt": None, "urgent": False, "dueAt": None, "createdAt": made,
+              "updatedAt": made}
+    record.update(fields)
+    return record
+
+
+# -- the D-Bus fakes (fakes/*.py): each prints "ready" once its names are owned --
+
+def start_fake(desktop: Desktop, script: str, *args, timeout=10.0) -> subprocess.Popen:
+    proc = desktop.spawn(["/usr/bin/python3", str(HERE / "fakes" / script), *map(str, args)],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    ready, _, _ = select.select([proc.stdout], [], [], timeout)
+    line = proc.stdout.readline().strip() if ready else ""
+    if line != "ready":
+        stop(proc)
+        raise RuntimeError(f"the fake {script} did not start ({line!r})")
+    return proc
+
+
+class NotificationServer:
+    """The fake org.freedesktop.Notifications, steered through its log and control files;
+    with hang=True it never answers."""
+
+    def __init__(self, desktop: Desktop, hang=False):
+        self.log = desktop.tmp / "notify-calls.jsonl"
+        self.control = desktop.tmp / "notify-control"
+        self.proc = start_fake(desktop, "notification-server.py", "--log", self.log, "--control", self.control,
+                               *(["--hang"] if hang else []))
+
+    def notifies(self) -> list[dict]:
+        if not self.log.exists():
+            return []
+        calls = [json.loads(line) for line in self.log.read_text().splitlines() if line.strip()]
+        return [c for c in calls if c["method"] == "Notify"]
+
+    def invoke(self, nid: int, key: str):
+        with open(self.control, "a", encoding="utf-8") as f:
+            f.write(f"invoke {nid} {key}\n")
+
+    def stop(self):
+        stop(self.proc)
+
 
 class SniWatcher:
     """Starts the fake tray host on the desktop's bus and talks to it from the test."""
@@ -329,22 +419,9 @@ class SniWatcher:
     CONTROL = "com.quorbel.Test.SniWatcher"
 
     def __init__(self, desktop: Desktop, timeout=10.0):
-        import select
-
         self.desktop = desktop
-        self.proc = desktop.spawn(["/usr/bin/python3", str(HERE / "fakes" / "sni-watcher.py"),
-                                   "--address", desktop.bus_address],
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
-        line = self.proc.stdout.readline().strip() if ready else ""
-        if line != "ready":
-            stop(self.proc)
-            raise RuntimeError(f"the fake tray host did not start ({line!r})")
+        self.proc = start_fake(desktop, "sni-watcher.py", "--address", desktop.bus_address, timeout=timeout)
         self._bus = None
-
-    @property
-    def pid(self) -> int:
-        return self.proc.pid
 
     def _connection(self):
         if self._bus is None:
@@ -390,9 +467,6 @@ class SniWatcher:
     def click_menu(self, item: str, label: str) -> bool:
         return self._call("ClickMenu", "(ss)", (item, label), "(b)")
 
-    def signals(self, item: str) -> list[str]:
-        return list(self._call("Signals", "(s)", (item,), "(as)"))
-
     def stop(self):
         if self._bus is not None:
             self._bus.close_sync(None)
@@ -432,11 +506,8 @@ class X:
 
     def find(self, title: str, pid: int | None = None) -> list[int]:
         """Top-level windows whose title is exactly `title`, mapped or not."""
-        import re
-        args = ["search", "--name", f"^{re.escape(title)}$"]
-        if pid is not None:
-            args = ["search", "--all", "--pid", str(pid), "--name", f"^{re.escape(title)}$"]
-        found = [int(w) for w in self.xdotool(*args, check=False).split()]
+        by_pid = [] if pid is None else ["--all", "--pid", str(pid)]
+        found = [int(w) for w in self.xdotool("search", *by_pid, "--name", f"^{re.escape(title)}$", check=False).split()]
         return [w for w in found if self.title(w) == title]  # xdotool matches names ignoring case
 
     def title(self, wid: int) -> str | None:
@@ -485,6 +556,11 @@ class X:
     def focus(self, wid: int):
         self.xdotool("windowfocus", str(wid))
 
+    def take_focus(self, wid: int):
+        """Focuses the window and waits until it has the focus."""
+        self.focus(wid)
+        wait_for(lambda: self.focused() == wid, what=f"window 0x{wid:x} to have the focus")
+
     def move_pointer(self, x: int, y: int):
         self.xdotool("mousemove", "--sync", str(x), str(y))
 
@@ -493,9 +569,6 @@ class X:
 
     def close(self, wid: int):
         """Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
-        import ctypes
-        import ctypes.util
-
         class ClientMessage(ctypes.Structure):
             _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                         ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),

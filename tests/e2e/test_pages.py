@@ -1,7 +1,6 @@
 """The page shells as the program serves them: the theme stamp before the first paint, the toast
 that stays dark, and the tray title that counts open urgent to-dos outside the backlog."""
 
-import json
 import struct
 import time
 import uuid
@@ -9,13 +8,9 @@ import zlib
 
 import pytest
 
-from harness import Driver, SniWatcher, wait_for
+from harness import seed_store, stamp, todo, wait_for
 
 THEME_KEY = "quorbel:theme2"
-
-
-def store_file(desktop):
-    return desktop.home / ".local/share/com.quorbel.app/quorbel.json"
 
 
 # ---- the theme stamp ----
@@ -143,55 +138,29 @@ def test_a_stored_light_theme_paints_light_while_the_toast_stays_dark(app):
 
 # ---- the tray title ----
 
-def stamp(offset_s=0.0) -> str:
-    t = time.time() + offset_s
-    return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(t)) + f".{int(t * 1000) % 1000:03d}Z"
+def test_the_tray_title_counts_open_urgent_to_dos_outside_the_backlog(desktop, watcher, start_app):
+    urgent = [todo("Pay the rent", age_s=3600, urgent=True), todo("Call the bank", age_s=3600, urgent=True),
+              todo("Someday, urgently", age_s=3600, urgent=True, phase={"is": "backlog", "at": stamp(-60)})]
+    others = [todo("Not urgent", age_s=3600),
+              todo("Urgent but done", age_s=3600, urgent=True, done=True, completedAt=stamp(-60)),
+              todo("Urgent but deleted", age_s=3600, urgent=True, deleted=True)]
+    seed_store(desktop, {"data": {"version": 1, "todos": urgent + others, "projects": []}})
 
+    app = start_app()
+    item = watcher.wait_item()
+    title = lambda: watcher.properties(item).get("Title")  # noqa: E731
+    wait_for(lambda: title() == "2", timeout=5, what="the title 2")
 
-def todo(title, **fields) -> dict:
-    created = stamp(-3600)
-    record = {"id": str(uuid.uuid4()), "title": title, "projectId": None, "parentId": None, "order": 0,
-              "done": False, "completedAt": None, "urgent": False, "dueAt": None, "createdAt": created,
-              "updatedAt": created}
-    record.update(fields)
-    return record
-
-
-@pytest.fixture
-def watcher(desktop):
-    w = SniWatcher(desktop)
-    yield w
-    w.stop()
-
-
-def test_the_tray_title_counts_open_urgent_to_dos_outside_the_backlog(desktop, watcher):
-    urgent = [todo("Pay the rent", urgent=True), todo("Call the bank", urgent=True),
-              todo("Someday, urgently", urgent=True, phase={"is": "backlog", "at": stamp(-60)})]
-    others = [todo("Not urgent"),
-              todo("Urgent but done", urgent=True, done=True, completedAt=stamp(-60)),
-              todo("Urgent but deleted", urgent=True, deleted=True)]
-    store_file(desktop).parent.mkdir(parents=True)
-    store_file(desktop).write_text(json.dumps({"data": {"version": 1, "todos": urgent + others, "projects": []}}))
-
-    app = Driver(desktop)
-    try:
-        app.wait_ready("main")
-        item = watcher.wait_item()
-        title = lambda: watcher.properties(item).get("Title")  # noqa: E731
-        wait_for(lambda: title() == "2", timeout=5, what="the title 2")
-
-        # Another window's save clears them: the title empties, and never reads "0" on the way.
-        rid = app.invoke("main", "plugin:store|load", {"path": "quorbel.json", "options": {"autoSave": False}})["rid"]
-        cleared = [dict(t, urgent=False, updatedAt=stamp()) for t in urgent] + others
-        app.invoke("main", "plugin:store|set", {"rid": rid, "key": "data",
-                                                "value": {"version": 1, "todos": cleared, "projects": []}})
-        seen, deadline = [], time.monotonic() + 5
-        while time.monotonic() < deadline and (not seen or seen[-1] != ""):
-            seen.append(title())
-            time.sleep(0.02)
-        assert seen[-1] == "" and "0" not in seen, seen
-    finally:
-        app.close()
+    # Another window's save clears them: the title empties, and never reads "0" on the way.
+    rid = app.invoke("main", "plugin:store|load", {"path": "quorbel.json", "options": {"autoSave": False}})["rid"]
+    cleared = [dict(t, urgent=False, updatedAt=stamp()) for t in urgent] + others
+    app.invoke("main", "plugin:store|set", {"rid": rid, "key": "data",
+                                            "value": {"version": 1, "todos": cleared, "projects": []}})
+    seen, deadline = [], time.monotonic() + 5
+    while time.monotonic() < deadline and (not seen or seen[-1] != ""):
+        seen.append(title())
+        time.sleep(0.02)
+    assert seen[-1] == "" and "0" not in seen, seen
 
 
 # ---- the toast card ----

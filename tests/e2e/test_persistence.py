@@ -6,40 +6,16 @@ import json
 import os
 import signal
 import time
-import uuid
 
 import pytest
 
-from harness import X, Driver, wait_for
+from harness import X, Driver, seed_store, stamp, store_file, todo, wait_exit, wait_for
 
 TITLES = "[data-testid=todo-titles] li"
 
 
-def store_file(desktop):
-    return desktop.home / ".local/share/com.quorbel.app/quorbel.json"
-
-
-def stamp(offset_s=0.0) -> str:
-    t = time.time() + offset_s
-    return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(t)) + f".{int(t * 1000) % 1000:03d}Z"
-
-
-def todo(title, order=0, **fields) -> dict:
-    now = stamp(-60)
-    record = {"id": str(uuid.uuid4()), "title": title, "projectId": None, "parentId": None, "order": order,
-              "done": False, "completedAt": None, "urgent": False, "dueAt": None, "createdAt": now,
-              "updatedAt": now}
-    record.update(fields)
-    return record
-
-
 def document(*todos) -> dict:
     return {"version": 1, "todos": list(todos), "projects": []}
-
-
-def seed_store(desktop, values: dict):
-    store_file(desktop).parent.mkdir(parents=True, exist_ok=True)
-    store_file(desktop).write_text(json.dumps(values))
 
 
 def titles_of(doc) -> list[str]:
@@ -48,15 +24,6 @@ def titles_of(doc) -> list[str]:
 
 def stored_titles(desktop) -> list[str]:
     return titles_of(json.loads(store_file(desktop).read_text())["data"])
-
-
-def start(desktop) -> Driver:
-    driver = Driver(desktop)
-    for label in ("main", "popover"):
-        driver.wait_ready(label)
-        wait_for(lambda: driver.eval(label, "return document.querySelector('main[data-state=ready]') !== null"),
-                 timeout=10, what=f"the list in {label}")
-    return driver
 
 
 def shown(app, label) -> list[str]:
@@ -74,17 +41,16 @@ def add(app, label, title):
 
 
 @pytest.fixture
-def started(desktop):
-    drivers = []
-
-    def run():
-        driver = start(desktop)
-        drivers.append(driver)
+def started(start_app):
+    """Starts the app and waits for the list in both windows."""
+    def run() -> Driver:
+        driver = start_app()
+        for label in ("main", "popover"):
+            driver.wait_ready(label)
+            wait_for(lambda: driver.eval(label, "return document.querySelector('main[data-state=ready]') !== null"),
+                     timeout=10, what=f"the list in {label}")
         return driver
-
-    yield run
-    for driver in drivers:
-        driver.close()
+    return run
 
 
 def test_each_window_sees_the_others_saves_through_the_store_file(desktop, started):
@@ -217,13 +183,10 @@ def test_quitting_right_after_a_change_keeps_it(desktop, started):
     app = started()
     x = X(desktop)
     pid = app.app_pid()
-    main = x.window("main", pid)
-    x.focus(main)
-    wait_for(lambda: x.focused() == main, what="the main window to have the focus")
+    x.take_focus(x.window("main", pid))
     add(app, "main", "Added just before quitting")
     # Ctrl+Q at once, well inside the 300 ms save delay: the exit path lets the page save first.
     x.key("ctrl+q")
-    wait_for(lambda: not os.path.exists(f"/proc/{pid}") or " Z " in open(f"/proc/{pid}/stat").read(),
-             timeout=10, what="the app to quit")
+    wait_exit(pid)
     app.close()
     assert "Added just before quitting" in stored_titles(desktop)

@@ -6,22 +6,10 @@ import json
 
 import pytest
 
-from harness import HERE, Driver, InvokeError, wait_for
-
-
-def needs_services(app):
-    try:
-        app.invoke("main", "plugin:app|version")
-    except InvokeError as error:
-        pytest.skip(f"the platform services are not registered in this build: {error}")
-
-
-def store_file(desktop):
-    return desktop.home / ".local/share/com.quorbel.app/quorbel.json"
+from harness import InvokeError, start_fake, store_file, wait_for
 
 
 def test_a_save_in_one_window_reaches_the_other_and_lands_on_disk_whole(app, desktop):
-    needs_services(app)
     app.wait_ready("popover")
     app.eval_async("popover", """
         window.__heard = [];
@@ -42,24 +30,18 @@ def test_a_save_in_one_window_reaches_the_other_and_lands_on_disk_whole(app, des
     assert leftovers == []
 
 
-def test_an_unreadable_store_file_is_kept_aside_not_overwritten(desktop):
+def test_an_unreadable_store_file_is_kept_aside_not_overwritten(desktop, start_app):
     store_file(desktop).parent.mkdir(parents=True, exist_ok=True)
     store_file(desktop).write_text('{"data": {"todos": [')
-    driver = Driver(desktop)
-    try:
-        driver.wait_ready("main")
-        needs_services(driver)
-        driver.invoke("main", "plugin:store|load", {"path": "quorbel.json", "options": {"autoSave": False}})
-        kept = [p for p in store_file(desktop).parent.iterdir() if p.name.startswith("quorbel.json.unreadable-")]
-        assert len(kept) == 1
-        assert kept[0].read_text() == '{"data": {"todos": ['
-        assert "[quorbel] load failed" in driver.app_log()
-    finally:
-        driver.close()
+    driver = start_app()
+    driver.invoke("main", "plugin:store|load", {"path": "quorbel.json", "options": {"autoSave": False}})
+    kept = [p for p in store_file(desktop).parent.iterdir() if p.name.startswith("quorbel.json.unreadable-")]
+    assert len(kept) == 1
+    assert kept[0].read_text() == '{"data": {"todos": ['
+    assert "[quorbel] load failed" in driver.app_log()
 
 
 def test_files_are_reachable_under_home_only_and_never_from_the_toast(app, desktop):
-    needs_services(app)
     folder = desktop.home / "Sync"
     folder.mkdir()
     (folder / "quorbel.json").write_text('{"version":1}')
@@ -82,13 +64,11 @@ def test_files_are_reachable_under_home_only_and_never_from_the_toast(app, deskt
     ("plugin:opener|open_path", {"path": "/etc/passwd"}),
 ])
 def test_scopes_refuse_what_is_outside_them(app, command, args):
-    needs_services(app)
     with pytest.raises(InvokeError):
         app.invoke("main", command, args)
 
 
 def test_app_identity_and_folders(app, desktop):
-    needs_services(app)
     assert app.invoke("main", "plugin:app|name") == "Quorbel"
     assert app.invoke("main", "plugin:app|version") == "0.5.1"
     assert app.invoke("main", "plugin:app|identifier") == "com.quorbel.app"
@@ -97,7 +77,6 @@ def test_app_identity_and_folders(app, desktop):
 
 
 def test_a_watched_file_reports_a_replace_to_its_page(app, desktop):
-    needs_services(app)
     target = desktop.home / "Sync" / "quorbel.json"
     target.parent.mkdir()
     rid = app.eval_async("main", """
@@ -116,12 +95,8 @@ def test_a_watched_file_reports_a_replace_to_its_page(app, desktop):
 
 
 def test_reveal_shows_the_item_in_the_file_manager(app, desktop):
-    needs_services(app)
-    import subprocess
     log = desktop.tmp / "file-manager.log"
-    fm = desktop.spawn(["/usr/bin/python3", str(HERE / "fakes" / "file-manager.py"), "--log", str(log)],
-                       stdout=subprocess.PIPE, text=True)
-    assert fm.stdout.readline().strip() == "ready"
+    start_fake(desktop, "file-manager.py", "--log", log)  # ends with the desktop
     item = desktop.home / "report one.pdf"
     item.write_text("%PDF")
     app.invoke("main", "plugin:opener|reveal_item_in_dir", {"paths": [str(item)]})

@@ -6,13 +6,11 @@ from __future__ import annotations
 
 import json
 import math
-import subprocess
 import time
-from pathlib import Path
 
 import pytest
 
-from harness import HERE, Driver, InvokeError, stop, wait_for
+from harness import X, Driver, InvokeError, NotificationServer, wait_exit, wait_for
 
 NEEDS_INSTALLED_APP = ("Reminders need the installed Quorbel app. "
                        "Install Quorbel and open it from there, then try again.")
@@ -24,60 +22,20 @@ def reminder_id(todo: str) -> str:
     return f"quorbel:{todo}:2026-03-01T09:00:00.000Z"
 
 
-class NotificationServer:
-    """The fake org.freedesktop.Notifications, steered through its log and control files."""
-
-    def __init__(self, desktop):
-        self.log = desktop.tmp / "notify-calls.jsonl"
-        self.control = desktop.tmp / "notify-control"
-        self.proc = desktop.spawn(
-            ["/usr/bin/python3", str(HERE / "fakes/notification-server.py"),
-             "--log", str(self.log), "--control", str(self.control)],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        if self.proc.stdout.readline().strip() != "ready":
-            raise RuntimeError("the fake notification server did not start")
-
-    def notifies(self) -> list[dict]:
-        if not self.log.exists():
-            return []
-        calls = [json.loads(line) for line in self.log.read_text().splitlines() if line.strip()]
-        return [c for c in calls if c["method"] == "Notify"]
-
-    def invoke(self, nid: int, key: str):
-        with open(self.control, "a", encoding="utf-8") as f:
-            f.write(f"invoke {nid} {key}\n")
-
-
 @pytest.fixture
-def notifications(desktop):
-    server = NotificationServer(desktop)
-    yield server
-    stop(server.proc)
-
-
-@pytest.fixture
-def quorbel(desktop, request):
-    """Starts (and restarts) the app on the desktop, with the fake notification server unless
-    with_server=False; stops whatever is left at the end."""
-    drivers = []
-
+def quorbel(request, start_app):
+    """Starts (and restarts) the app, with the fake notification server unless with_server=False."""
     def start(with_server=True, **kwargs) -> Driver:
         if with_server:
             request.getfixturevalue("notifications")
-        driver = Driver(desktop, **kwargs)
-        drivers.append(driver)
-        driver.wait_ready("main")
-        return driver
-
-    yield start
-    for driver in drivers:
-        driver.close()
+        return start_app(**kwargs)
+    return start
 
 
 # ---- helpers ----
 
 def centre_file(desktop) -> dict:
-    return json.loads((desktop.home / ".local/share/com.quorbel.app/notifications.json").read_text())
+    return json.loads((desktop.data_dir / "notifications.json").read_text())
 
 
 def stored_ids(desktop, key: str) -> list[str]:
@@ -122,50 +80,19 @@ def wait_for_card(app, title: str, timeout=8.0) -> float:
     return wait_for(seen, timeout=timeout, interval=0.1, what=f"the toast card of {title!r}")
 
 
-def xdo(desktop, *args) -> str:
-    return subprocess.run(["xdotool", *args], env=desktop.env(), capture_output=True, text=True,
-                          timeout=10).stdout
-
-
-def x_window(desktop, title: str) -> str:
-    ids = xdo(desktop, "search", "--name", f"^{title}$").split()
-    assert len(ids) == 1, f"X windows named {title!r}: {ids}"
-    return ids[0]
-
-
 def toast_window_viewable(desktop) -> bool:
-    info = subprocess.run(["xwininfo", "-id", x_window(desktop, "Quorbel reminders")], env=desktop.env(),
-                          capture_output=True, text=True, timeout=10).stdout
-    return "Map State: IsViewable" in info
-
-
-def click(app, label: str, css: str, text: str | None = None):
-    """A WebDriver click on the first element matching `css` (and, when given, its text)."""
-    app.switch(label)
-    found = app._request("POST", app._s("/elements"), {"using": "css selector", "value": css})["value"]
-    for element in found:
-        eid = next(iter(element.values()))
-        if text is None or app._request("GET", app._s(f"/element/{eid}/text"))["value"].strip() == text:
-            app._request("POST", app._s(f"/element/{eid}/click"), {})
-            return
-    raise AssertionError(f"no {css} with text {text!r} in {label}")
+    x = X(desktop)
+    return x.mapped(x.window("toast"))
 
 
 def quit_with_ctrl_q(desktop, app):
     """Ctrl+Q in the main window, the way a user quits; waits for the process to end."""
     pid = app.app_pid()
     assert pid, "the app process was not found"
-    main = x_window(desktop, "Quorbel")
-    xdo(desktop, "windowfocus", "--sync", main)
-    xdo(desktop, "key", "--clearmodifiers", "ctrl+q")
-
-    def gone():
-        try:
-            return Path(f"/proc/{pid}/stat").read_text().split(") ")[1].split()[0] == "Z"
-        except OSError:
-            return True
-
-    wait_for(gone, timeout=8, what="the app to quit")
+    x = X(desktop)
+    x.take_focus(x.window("main", pid))
+    x.key("ctrl+q")
+    wait_exit(pid, timeout=8)
     app.close()
 
 
@@ -216,7 +143,7 @@ def test_mark_done_on_the_card_queues_done_and_hides_the_window(desktop, quorbel
     wait_for(lambda: toast_window_viewable(desktop), timeout=3, what="the toast window to show")
     assert app.invoke("main", "reminder_responses") == []
 
-    click(app, "toast", ".toast-btn-primary", "Mark done")
+    app.click("toast", ".toast-btn-primary", "Mark done")
 
     wait_for(lambda: cards(app) == [], timeout=3, what="the card to go")
     wait_for(lambda: not toast_window_viewable(desktop), timeout=3, what="the toast window to hide")
@@ -239,7 +166,7 @@ def test_a_test_notification_is_listed_only_then_shown_as_a_test_toast(desktop, 
     assert card["when"] == "Test reminder" and card["buttons"] == ["Dismiss"]
     assert notifications.notifies() == []
 
-    click(app, "toast", ".toast-btn-primary", "Dismiss")
+    app.click("toast", ".toast-btn-primary", "Dismiss")
     wait_for(lambda: not toast_window_viewable(desktop), timeout=3, what="the toast window to hide")
     assert app.invoke("main", "reminder_responses") == []
 
@@ -304,11 +231,11 @@ def test_quitting_hands_held_and_due_reminders_back(desktop, quorbel):
 def test_a_snoozed_copy_survives_a_restart(desktop, quorbel):
     app = quorbel()
     show_a_toast(app, "t-snooze", "Feed the cat")
-    click(app, "toast", ".toast-btn", "Snooze")
+    app.click("toast", ".toast-btn", "Snooze")
     wait_for(lambda: cards(app)[0]["buttons"] == ["In 1 hour", "Tomorrow", "Cancel"], timeout=3,
              what="the snooze choices")
     before = page_now(app)
-    click(app, "toast", ".toast-btn", "In 1 hour")
+    app.click("toast", ".toast-btn", "In 1 hour")
     [response] = wait_for(lambda: app.invoke("main", "reminder_responses"), timeout=3, what="the response")
     assert response["id"] == "t-snooze" and response["kind"] == "snooze"
     until = int(response["until"])
@@ -340,38 +267,12 @@ def test_without_a_session_bus_the_commands_take_the_no_bundle_path(desktop, quo
     assert app.invoke("main", "reminder_responses") == []
     # No toast window and no centre file.
     assert "toast" not in app.window_labels()
-    assert not (desktop.home / ".local/share/com.quorbel.app/notifications.json").exists()
-
-
-HUNG_SERVER = r'''
-import sys
-import gi
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib
-XML = """<node><interface name="org.freedesktop.Notifications">
-  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-</interface></node>"""
-held = []  # calls are kept and never answered
-bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-bus.register_object("/org/freedesktop/Notifications", Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0],
-                    lambda *call: held.append(call[-1]), None, None)
-Gio.bus_own_name_on_connection(bus, "org.freedesktop.Notifications", Gio.BusNameOwnerFlags.NONE,
-                               lambda *_: print("ready", flush=True), lambda *_: sys.exit(1))
-GLib.MainLoop().run()
-'''
+    assert not (desktop.data_dir / "notifications.json").exists()
 
 
 def test_a_hung_notification_server_makes_the_centre_miss_its_deadline(desktop, quorbel):
-    script = desktop.tmp / "hung-notifications.py"
-    script.write_text(HUNG_SERVER)
-    hung = desktop.spawn(["/usr/bin/python3", str(script)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True)
+    hung = NotificationServer(desktop, hang=True)
     try:
-        assert hung.stdout.readline().strip() == "ready"
         app = quorbel(with_server=False)
         # Each test notification first asks whether a server answers, and this one never does.
         assert app.invoke("main", "notify", {"title": "T", "body": "B"}) is None
@@ -392,4 +293,4 @@ def test_a_hung_notification_server_makes_the_centre_miss_its_deadline(desktop, 
         delivered = wait_for(lambda: app.invoke("main", "delivered"), timeout=8, what="the centre to answer")
         assert len(delivered) == 2 and all(d.startswith("quorbel-") for d in delivered)
     finally:
-        stop(hung)
+        hung.stop()

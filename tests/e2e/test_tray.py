@@ -6,17 +6,10 @@ import subprocess
 
 import pytest
 
-from harness import SHIPPED_APP, Driver, Program, SniWatcher, X, launch_app, wait_for
+from harness import SHIPPED_APP, Program, SniWatcher, X, launch_app, wait_for
 
 SCREEN = (1440, 900)
 POPOVER = (340, 460)
-
-
-@pytest.fixture
-def watcher(desktop):
-    w = SniWatcher(desktop)
-    yield w
-    w.stop()
 
 
 @pytest.fixture
@@ -29,12 +22,9 @@ def x(desktop):
 
 
 @pytest.fixture
-def tray_app(desktop, watcher):
+def tray_app(watcher, app):
     """The app started while a tray host is on the bus."""
-    driver = Driver(desktop)
-    driver.wait_ready("main")
-    yield driver
-    driver.close()
+    return app
 
 
 def bus_names(desktop) -> str:
@@ -160,8 +150,7 @@ def test_quit_ends_the_process_with_status_0(desktop, watcher, x, how):
         else:
             main = x.window("main", program.pid)
             x.wait_mapped(main)
-            x.focus(main)
-            wait_for(lambda: x.focused() == main, what="the main window to have the focus")
+            x.take_focus(main)
             x.key("ctrl+q")
         assert program.exit_status(10) == 0, program.log()
         wait_for(lambda: item not in watcher.items(), what="the item to leave the tray")
@@ -197,44 +186,38 @@ def test_closing_the_main_window_hides_it_and_open_brings_the_same_one_back(watc
     x.wait_mapped(main)
 
 
-def test_starts_without_tray_host_notifications_or_keyring_and_registers_when_a_host_appears(desktop, x):
+def test_starts_without_tray_host_notifications_or_keyring_and_registers_when_a_host_appears(desktop, x, start_app):
     names = bus_names(desktop)
     for absent in ("org.kde.StatusNotifierWatcher", "org.freedesktop.Notifications", "org.freedesktop.secrets"):
         assert absent not in names
 
-    driver = Driver(desktop)
-    try:
-        driver.wait_ready("main")
-        driver.wait_ready("popover")
-        assert driver.invoke("main", "toast_glass") is False
-        assert driver.invoke("popover", "toast_glass") is False
-        # The shortcut does not need a tray host.
-        pid = driver.app_pid()
-        popover = x.window("popover", pid)
-        x.key("ctrl+alt+space")
-        x.wait_mapped(popover)
-        x.focus(x.window("main", pid))
-        x.wait_mapped(popover, False)
+    driver = start_app()
+    driver.wait_ready("popover")
+    assert driver.invoke("main", "toast_glass") is False
+    assert driver.invoke("popover", "toast_glass") is False
+    # The shortcut does not need a tray host.
+    pid = driver.app_pid()
+    popover = x.window("popover", pid)
+    x.key("ctrl+alt+space")
+    x.wait_mapped(popover)
+    x.focus(x.window("main", pid))
+    x.wait_mapped(popover, False)
 
-        first = SniWatcher(desktop)
-        item = first.wait_item()
-        assert first.properties(item)["Id"] == "quorbel"
-        first.activate(item, 700, 0)
-        assert_near(x.wait_mapped(popover), 700 - POPOVER[0] // 2, 0)
-        first.activate(item, 700, 0)
-        x.wait_mapped(popover, False)
+    first = SniWatcher(desktop)
+    item = first.wait_item()
+    assert first.properties(item)["Id"] == "quorbel"
+    first.activate(item, 700, 0)
+    assert_near(x.wait_mapped(popover), 700 - POPOVER[0] // 2, 0)
+    first.activate(item, 700, 0)
+    x.wait_mapped(popover, False)
 
-        # The host goes away and a new one starts: the item registers again.
-        first.stop()
-        second = SniWatcher(desktop)
-        try:
-            assert second.wait_item() == item
-            assert second.menu(item)[0]["label"] == "Open Quorbel"
-        finally:
-            second.stop()
-        assert "[quorbel] setting up the application failed" not in driver.app_log()
-    finally:
-        driver.close()
+    # The host goes away and a new one starts: the item registers again.
+    first.stop()
+    second = SniWatcher(desktop)  # ends with the desktop
+    assert second.wait_item() == item
+    assert second.menu(item)[0]["label"] == "Open Quorbel"
+    second.stop()
+    assert "[quorbel] setting up the application failed" not in driver.app_log()
 
 
 @pytest.mark.parametrize("target", ["main window", "another program"])

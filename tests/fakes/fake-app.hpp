@@ -143,7 +143,7 @@ struct EmittedEvent {
 
 class FakeApp : public shell::App {
  public:
-  FakeApp() : runtime_(2, 16) {}
+  FakeApp() : runtime_(16) {}
   ~FakeApp() override { runtime_.drain(); }
 
   // Adds a hidden window as if the shell had built it.

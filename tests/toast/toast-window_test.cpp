@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "reminders-fixture.hpp"
+#include "fakes/fake-desktop.hpp"
+#include "lib/setup.hpp"
 #include "toast/setup.hpp"
 
 namespace {
@@ -172,29 +174,46 @@ TEST_F(ToastWindowTest, HandBackToASilentCentreWaitsOnce) {
   centre->set_answering(true);
 }
 
+// The reminders step of the real setup hook, with a fake tray and hot key.
+lib::SetupInputs reminder_setup(fakes::Log& log) {
+  lib::SetupInputs in;
+  in.install_notifications = toast::install_notifications;
+  in.start_toasts = toast::start_toasts;
+  in.make_hotkeys = [&log](platform::ShortcutHandler) -> shell::Result<std::unique_ptr<platform::HotkeyRegistrar>> {
+    return std::unique_ptr<platform::HotkeyRegistrar>(std::make_unique<fakes::FakeHotkeys>(log, ""));
+  };
+  in.make_tray = [](const platform::TrayConfig& c,
+                    platform::TrayCallbacks) -> shell::Result<std::unique_ptr<platform::Tray>> {
+    return std::unique_ptr<platform::Tray>(std::make_unique<fakes::FakeTray>(c));
+  };
+  return in;
+}
+
 TEST_F(ToastWindowTest, SetupWithBundleStartsTheWatcherAndWithoutDoesNothing) {
   toast::Services s;
   s.centre = centre;
   s.defaults = defaults;
   s.clock = clock;
+  toast::configure(s);
   app.bundle = false;
-  ASSERT_TRUE(toast::setup_notifications(app, s).ok());
+  ASSERT_TRUE(lib::setup_app(app, reminder_setup(app.log)).ok());
   EXPECT_FALSE(r().taken_over.load());
   EXPECT_TRUE(centre->categories_now().empty());
 
   app.bundle = true;
   app.create_error = "no toast window";
-  auto failed = toast::setup_notifications(app, s);
+  auto failed = lib::setup_app(app, reminder_setup(app.log));
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), "no toast window");
   EXPECT_FALSE(r().taken_over.load());
 
   app.create_error.clear();
-  ASSERT_TRUE(toast::setup_notifications(app, s).ok());
+  ASSERT_TRUE(lib::setup_app(app, reminder_setup(app.log)).ok());
   EXPECT_TRUE(r().taken_over.load());
   EXPECT_EQ(centre->categories_now().size(), 2u);
   r().stop_watcher();
   r().join_watcher();
+  lib::installed() = {};
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "platform/atomic-file.hpp"
+#include "shell/gtk/main-context.hpp"
 #include "shell/log.hpp"
 
 namespace platform {
@@ -40,11 +39,7 @@ struct LinuxNotificationCentre::Impl {
 
   ~Impl() {
     post([this] {
-      if (timer) {
-        g_source_destroy(timer);
-        g_source_unref(timer);
-        timer = nullptr;
-      }
+      stop_timer();
       drop_bus();
       g_main_loop_quit(loop);
     });
@@ -63,25 +58,14 @@ struct LinuxNotificationCentre::Impl {
   }
 
   // Runs `task` on the centre's thread.
-  void post(std::function<void()> task) {
-    auto* heap = new std::function<void()>(std::move(task));
-    g_main_context_invoke_full(
-        context, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  }
+  void post(std::function<void()> task) { shell::gtk::invoke_on(context, std::move(task)); }
 
   // ---- the file ----
 
   void load() {
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in) return;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    auto j = shell::Json::parse(buffer.str(), nullptr, false);
+    auto text = read_whole_file(options.file);
+    if (!text) return;
+    auto j = shell::Json::parse(text.value(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
       shell::log("notification file does not parse; keeping it aside: " + options.file.string());
       std::error_code ec;
@@ -123,13 +107,16 @@ struct LinuxNotificationCentre::Impl {
 
   // ---- delivery ----
 
+  void stop_timer() {
+    if (!timer) return;
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    timer = nullptr;
+  }
+
   void arm() {
     delivering = true;
-    if (timer) {
-      g_source_destroy(timer);
-      g_source_unref(timer);
-      timer = nullptr;
-    }
+    stop_timer();
     deliver_due();
     std::optional<std::int64_t> next;
     for (const auto& r : pending)

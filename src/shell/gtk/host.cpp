@@ -10,6 +10,7 @@
 #include <map>
 
 #include "bridge-script.hpp"
+#include "main-context.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"
 #include "shell/runtime.hpp"
@@ -26,16 +27,7 @@ bool automation_on = false;
 struct HostImpl;
 
 // Runs a closure on the main loop; safe from any thread.
-void post_to_main(std::function<void()> task) {
-  auto* boxed = new std::function<void()>(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+void post_to_main(std::function<void()> task) { invoke_on(nullptr, std::move(task)); }
 
 // Answers a page's call. WebKit must be called on the main thread, so the answer travels there.
 class ScriptReply final : public Responder {
@@ -82,6 +74,7 @@ class HostWindow final : public Window {
   const WindowConfig& config() const { return config_; }
   GtkWindow* gtk() const { return GTK_WINDOW(window_); }
   WebKitWebView* view() const { return view_; }
+  HostImpl& host() const { return host_; }
 
   void show() override {
     gtk_window_set_focus_on_map(gtk(), config_.focusable);
@@ -113,19 +106,11 @@ class HostWindow final : public Window {
     gtk_window_move(gtk(), static_cast<int>(x), static_cast<int>(y));
   }
   Rect outer_frame() const override {
-    Rect r;
     GdkWindow* w = gtk_widget_get_window(window_);
-    if (w && gtk_widget_get_visible(window_)) {
-      GdkRectangle frame;
-      gdk_window_get_frame_extents(w, &frame);
-      r = {double(frame.x), double(frame.y), double(frame.width), double(frame.height)};
-    } else {
-      int x = 0, y = 0, width = 0, height = 0;
-      gtk_window_get_position(gtk(), &x, &y);
-      gtk_window_get_size(gtk(), &width, &height);
-      r = {double(x), double(y), double(width), double(height)};
-    }
-    return r;
+    if (!w || !gtk_widget_get_visible(window_)) return inner_frame();
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(w, &frame);
+    return {double(frame.x), double(frame.y), double(frame.width), double(frame.height)};
   }
   Rect inner_frame() const override {
     int x = 0, y = 0, width = 0, height = 0;
@@ -206,7 +191,7 @@ std::optional<Monitor> HostWindow::current_monitor() const {
 struct HostImpl final : Host, App {
   HostConfig config;
   Services services_;
-  Runtime runtime_{2, 64};
+  Runtime runtime_;
   Dispatch dispatch_;
   WindowEventHandler window_events_;
   SetupHook setup_;
@@ -545,44 +530,36 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   by_manager_[webkit_web_view_get_user_content_manager(view)] = hw;
   if (!first_view_) first_view_ = view;
 
-  g_object_set_data(G_OBJECT(gwindow), "quorbel-window", hw);
   g_signal_connect(gwindow, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      auto* w = static_cast<HostWindow*>(data);
-                     auto* host = static_cast<HostImpl*>(g_object_get_data(G_OBJECT(w->gtk()), "quorbel-host"));
-                     if (host->window_events_ &&
-                         host->window_events_(*host, w->label(), WindowEvent{WindowEventKind::CloseRequested})) {
-                       return TRUE;
-                     }
-                     return FALSE;
+                     HostImpl& host = w->host();
+                     return host.window_events_ &&
+                            host.window_events_(host, w->label(), WindowEvent{WindowEventKind::CloseRequested});
                    }),
                    hw);
-  g_object_set_data(G_OBJECT(gwindow), "quorbel-host", this);
-  g_signal_connect(gwindow, "notify::is-active", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) {
-                     static_cast<HostImpl*>(g_object_get_data(object, "quorbel-host"))->sync_focus();
+  g_signal_connect(gwindow, "notify::is-active", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+                     static_cast<HostWindow*>(data)->host().sync_focus();
                    }),
                    hw);
   // "Quit Quorbel" is Ctrl+Q wherever one of the app's windows has the keyboard.
-  g_signal_connect(gwindow, "key-press-event", G_CALLBACK(+[](GtkWidget* widget, GdkEventKey* key, gpointer) -> gboolean {
+  g_signal_connect(gwindow, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) -> gboolean {
                      GdkModifierType mods = GdkModifierType(key->state & gtk_accelerator_get_default_mod_mask());
-                     if (mods == GDK_CONTROL_MASK && gdk_keyval_to_lower(key->keyval) == GDK_KEY_q) {
-                       auto* host = static_cast<HostImpl*>(g_object_get_data(G_OBJECT(widget), "quorbel-host"));
-                       host->exit(0);
-                       return TRUE;
-                     }
-                     return FALSE;
-                   }),
-                   nullptr);
-  // A window closed for good (never by the user: closing only hides) leaves the table.
-  g_signal_connect(gwindow, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
-                     auto* host = static_cast<HostImpl*>(g_object_get_data(G_OBJECT(widget), "quorbel-host"));
-                     auto* w = static_cast<HostWindow*>(data);
-                     if (!host) return;
-                     std::erase_if(host->by_manager_, [w](auto& entry) { return entry.second == w; });
-                     if (host->first_view_ == w->view()) host->first_view_ = nullptr;
-                     std::erase_if(host->windows_, [w](auto& owned) { return owned.get() == w; });
+                     if (mods != GDK_CONTROL_MASK || gdk_keyval_to_lower(key->keyval) != GDK_KEY_q) return FALSE;
+                     static_cast<HostWindow*>(data)->host().exit(0);
+                     return TRUE;
                    }),
                    hw);
-  // Only the app's own pages may load in its views; anything else goes to the system.
+  // A window closed for good (never by the user: closing only hides) leaves the table.
+  g_signal_connect(gwindow, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* w = static_cast<HostWindow*>(data);
+                     HostImpl& host = w->host();
+                     std::erase_if(host.by_manager_, [w](auto& entry) { return entry.second == w; });
+                     if (host.first_view_ == w->view()) host.first_view_ = nullptr;
+                     std::erase_if(host.windows_, [w](auto& owned) { return owned.get() == w; });
+                   }),
+                   hw);
+  // Only the app's own pages may load in its views; anything else is refused (links meant for
+  // the system browser go there through the opener's page script).
   g_signal_connect(view, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer) -> gboolean {

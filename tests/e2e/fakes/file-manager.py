@@ -8,14 +8,9 @@ Prints "ready" on standard output once the name is owned. Stop it with SIGTERM.
 
 import argparse
 import json
-import signal
 import sys
 
-import gi
-
-gi.require_version("Gio", "2.0")
-gi.require_version("GLib", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+import fakebus
 
 NAME = "org.freedesktop.FileManager1"
 XML = """
@@ -32,8 +27,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", required=True)
     args = parser.parse_args()
-    loop = GLib.MainLoop()
-    info = Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0]
 
     def on_call(conn, sender, path, iface, method, params, invocation):
         uris, _startup = params.unpack()
@@ -41,16 +34,7 @@ def main():
             f.write(json.dumps({"method": method, "uris": uris}) + "\n")
         invocation.return_value(None)
 
-    def on_bus(conn, name):
-        conn.register_object("/org/freedesktop/FileManager1", info, on_call, None, None)
-
-    def on_name(conn, name):
-        print("ready", flush=True)
-
-    Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE, on_bus, on_name,
-                     lambda *a: loop.quit())
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
-    loop.run()
+    fakebus.serve(fakebus.connect(), [NAME], [("/org/freedesktop/FileManager1", XML, on_call, None)])
 
 
 if __name__ == "__main__":

@@ -20,20 +20,18 @@ path /Control, same interface):
 Or, without D-Bus, through a control file (--control PATH): append lines such as
 "invoke 3 done" or "close 3 1"; the file is read every 100 ms.
 
+With --hang, calls to the server are never answered (a hung notification daemon).
+
 Prints "ready" on standard output once both names are owned. Stop it with SIGTERM.
 """
 
 import argparse
 import json
 import os
-import signal
 import sys
 
-import gi
-
-gi.require_version("Gio", "2.0")
-gi.require_version("GLib", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+import fakebus
+from fakebus import GLib
 
 SERVER = "org.freedesktop.Notifications"
 SERVER_PATH = "/org/freedesktop/Notifications"
@@ -155,36 +153,18 @@ def main():
     parser.add_argument("--address", default=os.environ.get("DBUS_SESSION_BUS_ADDRESS"))
     parser.add_argument("--log", help="append every call as a JSON line to this file")
     parser.add_argument("--control", help="read 'invoke ID KEY' and 'close ID REASON' lines from this file")
+    parser.add_argument("--hang", action="store_true", help="keep every call to the server unanswered")
     args = parser.parse_args()
     if not args.address:
         print("no bus address", file=sys.stderr)
         return 2
 
-    connection = Gio.DBusConnection.new_for_address_sync(
-        args.address,
-        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-        None, None)
+    connection = fakebus.connect(args.address)
     server = Server(connection, args.log)
-    loop = GLib.MainLoop()
-
-    server_node = Gio.DBusNodeInfo.new_for_xml(SERVER_XML)
-    control_node = Gio.DBusNodeInfo.new_for_xml(CONTROL_XML)
-    connection.register_object(SERVER_PATH, server_node.interfaces[0], server.on_server_call, None, None)
-    connection.register_object("/Control", control_node.interfaces[0], server.on_control_call, None, None)
-
-    owned = set()
-
-    def acquired(_conn, name):
-        owned.add(name)
-        if len(owned) == 2:
-            print("ready", flush=True)
-
-    def lost(_conn, name):
-        print(f"lost {name}", file=sys.stderr, flush=True)
-        loop.quit()
-
-    Gio.bus_own_name_on_connection(connection, SERVER, Gio.BusNameOwnerFlags.NONE, acquired, lost)
-    Gio.bus_own_name_on_connection(connection, CONTROL, Gio.BusNameOwnerFlags.NONE, acquired, lost)
+    on_server_call = server.on_server_call
+    if args.hang:
+        held = []  # kept, so nothing answers them with an error either
+        on_server_call = lambda *call: held.append(call[-1])  # noqa: E731
 
     if args.control:
         position = [0]
@@ -206,9 +186,8 @@ def main():
 
         GLib.timeout_add(100, poll)
 
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGINT, loop.quit)
-    loop.run()
+    fakebus.serve(connection, [SERVER, CONTROL], [(SERVER_PATH, SERVER_XML, on_server_call, None),
+                                                  ("/Control", CONTROL_XML, server.on_control_call, None)])
     return 0
 
 

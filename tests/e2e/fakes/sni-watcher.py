@@ -17,14 +17,9 @@ Prints "ready" on standard output once both names are owned. Stop it with SIGTER
 import argparse
 import base64
 import json
-import signal
-import sys
 
-import gi
-
-gi.require_version("Gio", "2.0")
-gi.require_version("GLib", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+import fakebus
+from fakebus import Gio, GLib
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 CONTROL = "com.quorbel.Test.SniWatcher"
@@ -209,37 +204,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--address", help="bus address (default: DBUS_SESSION_BUS_ADDRESS)")
     options = parser.parse_args()
-    if options.address:
-        bus = Gio.DBusConnection.new_for_address_sync(
-            options.address,
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-            None, None)
-    else:
-        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
+    bus = fakebus.connect(options.address)
     watcher = Watcher(bus)
-    bus.register_object("/StatusNotifierWatcher", Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0],
-                        watcher.on_watcher_call, watcher.on_watcher_property, None)
-    bus.register_object("/Control", Gio.DBusNodeInfo.new_for_xml(CONTROL_XML).interfaces[0],
-                        watcher.on_control_call, None, None)
-
-    loop = GLib.MainLoop()
-    owned = set()
-
-    def acquired(conn, name):
-        owned.add(name)
-        if len(owned) == 2:
-            print("ready", flush=True)
-
-    def lost(conn, name):
-        print(f"couldn't own {name}", file=sys.stderr, flush=True)
-        loop.quit()
-
-    for name in (WATCHER, CONTROL):
-        Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.NONE, acquired, lost)
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGINT, loop.quit)
-    loop.run()
+    fakebus.serve(bus, [WATCHER, CONTROL],
+                  [("/StatusNotifierWatcher", WATCHER_XML, watcher.on_watcher_call, watcher.on_watcher_property),
+                   ("/Control", CONTROL_XML, watcher.on_control_call, None)])
 
 
 if __name__ == "__main__":

@@ -3,11 +3,12 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { todo as fixtureTodo } from "../lib/todo-fixtures";
+import type { Todo } from "../lib/todo-list";
 
-const todo = (title: string, order: number, extra: Record<string, unknown> = {}) => ({
-  id: `id-${title}`, title, projectId: null, parentId: null, order, done: false, completedAt: null,
-  urgent: false, dueAt: null, createdAt: "2026-05-01T00:00:00.000Z", updatedAt: "2026-05-01T00:00:00.000Z", ...extra,
-});
+const AT = "2026-05-01T00:00:00.000Z";
+const todo = (title: string, order: number, extra: Partial<Todo> = {}) =>
+  fixtureTodo(`id-${title}`, { title, order, createdAt: AT, updatedAt: AT, ...extra });
 
 const seeded = {
   version: 1,

@@ -6,7 +6,7 @@ import type { Todo, TodoList } from "../lib/todo-list";
 import { useTodoList, type TodoListApi } from "../lib/use-todo-list";
 import { useTheme } from "../lib/useTheme";
 
-function liveTodos(data: TodoList | null): Todo[] {
+export function liveTodos(data: TodoList | null): Todo[] {
   return data ? data.todos.filter((todo) => !todo.deleted) : [];
 }
 
@@ -91,5 +91,3 @@ export function MainSeam() {
   const open = useMemo(() => openTodos(live), [live]);
   return <SeamView page="main" store={store} todos={open} />;
 }
-
-export { liveTodos };

@@ -1,7 +1,7 @@
 // A to-do's history: comments, and one line per change of status, priority, due time,
 // project or labels. The lines come from comparing the list before and after a change made
 // through the store; quick corrections fold into the line they correct, or remove it.
-import type { ActivityEntry, CustomStatus, Label, Todo, TodoList } from "./todo-list";
+import { collectionOf, type ActivityEntry, type CustomStatus, type Label, type Todo, type TodoList } from "./todo-list";
 import {
   builtInStatusName,
   customStatusOf,
@@ -41,8 +41,7 @@ function isObject(value: unknown): value is Record<string, unknown> {
 }
 
 function entriesIn(doc: TodoList): ActivityEntry[] {
-  const list = isObject(doc) ? doc.entries : undefined;
-  return Array.isArray(list) ? list : [];
+  return collectionOf<ActivityEntry>(doc, "entries");
 }
 
 export function entriesOf(doc: TodoList, todoId: string): ActivityEntry[] {

@@ -8,6 +8,7 @@
 // has no glass it answers false.
 
 import { inShell, invoke } from "./bridge";
+import { readLocal, writeLocal } from "./local-storage";
 
 export const GLASS_KEY = "quorbel:glass";
 
@@ -17,11 +18,7 @@ const FALLBACK_FRAME: Rgb = [0.06, 0.08, 0.11];
 
 /** False only when the user turned glass off; unreadable storage counts as on. */
 export function glassEnabled(): boolean {
-  try {
-    return window.localStorage.getItem(GLASS_KEY) !== "off";
-  } catch {
-    return true;
-  }
+  return readLocal(GLASS_KEY) !== "off";
 }
 
 /** Reads the page's --frame colour as sRGB fractions, by painting it on a 1 x 1 canvas. */
@@ -66,12 +63,7 @@ export async function applyGlass(root: HTMLElement = document.documentElement): 
 
 /** Turns glass on or off, remembers the choice, and applies it in the desktop shell. */
 export async function setGlassEnabled(on: boolean): Promise<void> {
-  try {
-    if (on) window.localStorage.removeItem(GLASS_KEY);
-    else window.localStorage.setItem(GLASS_KEY, "off");
-  } catch {
-    // applied for this page all the same
-  }
+  writeLocal(GLASS_KEY, on ? null : "off");
   if (inShell()) await applyGlass();
 }
 

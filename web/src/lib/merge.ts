@@ -1,10 +1,10 @@
 // Reconciling copies of the task list: record by record, the later `updatedAt` wins.
 // Every top-level array of records with text ids is a collection, whatever its key, so
 // records written by a newer version survive a round trip through an older one.
+import { DAY_MS } from "./relative-dates";
 import type { RecordBase, TodoList } from "./todo-list";
 
 export const PURGE_DAYS = 90;
-const DAY_MS = 86_400_000;
 
 type Doc = Record<string, unknown>;
 type AnyRecord = RecordBase & Record<string, unknown>;
@@ -13,12 +13,13 @@ function asDoc(value: unknown): Doc {
   return typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Doc) : {};
 }
 
+export function isRecord(value: unknown): value is AnyRecord {
+  return typeof value === "object" && value !== null && typeof (value as AnyRecord).id === "string";
+}
+
 export function isRecordArray(value: unknown): value is AnyRecord[] {
   if (!Array.isArray(value)) return false;
-  for (let i = 0; i < value.length; i++) {
-    const r = value[i];
-    if (typeof r !== "object" || r === null || typeof r.id !== "string") return false;
-  }
+  for (let i = 0; i < value.length; i++) if (!isRecord(value[i])) return false;
   return true;
 }
 
@@ -87,10 +88,6 @@ function incomingWins(incoming: AnyRecord, filed: AnyRecord): boolean {
   return updatedAtMs(incoming) >= updatedAtMs(filed);
 }
 
-function isRecord(value: unknown): value is AnyRecord {
-  return typeof value === "object" && value !== null && typeof (value as AnyRecord).id === "string";
-}
-
 // Both sides are known to hold records only.
 function mergeValid<T extends RecordBase>(a: readonly T[], b: readonly T[]): T[] {
   if (b.length === 0) {
@@ -141,12 +138,7 @@ export function mergeRecords<T extends RecordBase>(a: readonly T[], b: readonly 
 }
 
 function collectionMap(doc: Doc): Map<string, AnyRecord[]> {
-  const map = new Map<string, AnyRecord[]>();
-  for (const key of Object.keys(doc)) {
-    const value = doc[key];
-    if (isRecordArray(value)) map.set(key, value);
-  }
-  return map;
+  return new Map(collectionsOf(doc).map((key) => [key, doc[key] as AnyRecord[]]));
 }
 
 export function mergeTodoLists(local: TodoList, incoming: TodoList): TodoList {

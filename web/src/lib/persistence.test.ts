@@ -2,6 +2,7 @@
 // The three places of the list, against a fake shell whose invoke answers the store and file
 // commands the way the native side does, and against jsdom's local storage.
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
+import { todo } from "./todo-fixtures";
 import type { TodoList } from "./todo-list";
 
 type Persistence = typeof import("./persistence");
@@ -116,21 +117,7 @@ class FakeShell {
 
 const list = (title: string, extra: Partial<TodoList> = {}): TodoList => ({
   version: 1,
-  todos: [
-    {
-      id: `id-${title}`,
-      title,
-      projectId: null,
-      parentId: null,
-      order: 0,
-      done: false,
-      completedAt: null,
-      urgent: false,
-      dueAt: null,
-      createdAt: "2026-01-01T00:00:00.000Z",
-      updatedAt: "2026-01-01T00:00:00.000Z",
-    },
-  ],
+  todos: [todo(`id-${title}`, { title })],
   projects: [],
   ...extra,
 });

@@ -152,10 +152,14 @@ type Stored =
 
 class UnreadableList extends Error {}
 
-function parseStored(text: string): TodoList {
-  const doc = normaliseTodoList(JSON.parse(text));
+function storedDocument(value: unknown): TodoList {
+  const doc = normaliseTodoList(value);
   if (!doc) throw new UnreadableList("the stored value is not a task list");
   return doc;
+}
+
+function parseStored(text: string): TodoList {
+  return storedDocument(JSON.parse(text));
 }
 
 async function readStored(): Promise<Stored> {
@@ -184,9 +188,7 @@ async function readStored(): Promise<Stored> {
     raw = await (await openStore()).get<unknown>(DATA_KEY);
     if (raw === undefined) return { state: "none" };
     present = true;
-    const doc = normaliseTodoList(raw);
-    if (!doc) throw new UnreadableList("the stored value is not a task list");
-    return { state: "doc", doc };
+    return { state: "doc", doc: storedDocument(raw) };
   } catch (error) {
     if (present) await keepUnreadable(place, raw);
     return { state: "failed", error };

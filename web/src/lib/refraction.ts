@@ -20,39 +20,46 @@ export function hasChromiumBrand(nav: Navigator = navigator): boolean {
   return Array.isArray(brands) && brands.some((entry) => entry?.brand === "Chromium");
 }
 
+function element(doc: Document, tag: string, attributes: Record<string, string>): Element {
+  const node = doc.createElementNS(SVG, tag);
+  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
+  return node;
+}
+
 /** Puts the hidden filter drawing at the start of the body and stamps the root. */
 export function insertRefraction(doc: Document = document): void {
   if (doc.getElementById(REFRACTION_FILTER_ID)) return;
-  const svg = doc.createElementNS(SVG, "svg");
-  svg.setAttribute("aria-hidden", "true");
-  svg.setAttribute("focusable", "false");
-  svg.setAttribute("width", "0");
-  svg.setAttribute("height", "0");
-  svg.setAttribute("style", "position:absolute;width:0;height:0;overflow:hidden;pointer-events:none");
-
-  const filter = doc.createElementNS(SVG, "filter");
-  filter.setAttribute("id", REFRACTION_FILTER_ID);
-  filter.setAttribute("x", "0");
-  filter.setAttribute("y", "0");
-  filter.setAttribute("width", "1");
-  filter.setAttribute("height", "1");
-  filter.setAttribute("color-interpolation-filters", "sRGB");
-
-  const image = doc.createElementNS(SVG, "feImage");
-  image.setAttribute("href", DISPLACEMENT_MAP);
-  image.setAttribute("x", "0");
-  image.setAttribute("y", "0");
-  image.setAttribute("width", "100%");
-  image.setAttribute("height", "100%");
-  image.setAttribute("preserveAspectRatio", "none");
-  image.setAttribute("result", "map");
-
-  const displace = doc.createElementNS(SVG, "feDisplacementMap");
-  displace.setAttribute("in", "SourceGraphic");
-  displace.setAttribute("in2", "map");
-  displace.setAttribute("scale", "50.4");
-  displace.setAttribute("xChannelSelector", "R");
-  displace.setAttribute("yChannelSelector", "G");
+  const svg = element(doc, "svg", {
+    "aria-hidden": "true",
+    focusable: "false",
+    width: "0",
+    height: "0",
+    style: "position:absolute;width:0;height:0;overflow:hidden;pointer-events:none",
+  });
+  const filter = element(doc, "filter", {
+    id: REFRACTION_FILTER_ID,
+    x: "0",
+    y: "0",
+    width: "1",
+    height: "1",
+    "color-interpolation-filters": "sRGB",
+  });
+  const image = element(doc, "feImage", {
+    href: DISPLACEMENT_MAP,
+    x: "0",
+    y: "0",
+    width: "100%",
+    height: "100%",
+    preserveAspectRatio: "none",
+    result: "map",
+  });
+  const displace = element(doc, "feDisplacementMap", {
+    in: "SourceGraphic",
+    in2: "map",
+    scale: "50.4",
+    xChannelSelector: "R",
+    yChannelSelector: "G",
+  });
 
   filter.append(image, displace);
   svg.append(filter);

@@ -16,7 +16,8 @@ export type PresetKind = "today" | "tomorrow" | "nextWeek";
 
 type Locale = Intl.LocalesArgument;
 
-function toDate(t: DateInput): Date {
+/** A fresh Date of `t`, never the caller's own object. */
+export function toDate(t: DateInput): Date {
   return t instanceof Date ? new Date(t.getTime()) : new Date(t);
 }
 

@@ -1,8 +1,8 @@
 // A ready-made list that shows every part of the document at once, dated relative to the
 // moment it is made. Its records carry no `updatedAt`: any real change to one wins a merge.
+import { DAY_MS } from "./relative-dates";
 import { newId, type Label, type Project, type Repeat, type Todo, type TodoList } from "./todo-list";
 
-const DAY_MS = 86_400_000;
 // Hosts under the domain reserved for documentation, so the sample never points anywhere real.
 const CONTRACT_LINK = "https://files.example.com/contracts/harbour-2026.pdf";
 const REVIEW_LINK = "https://review.example.com/harbour/pricing-v2";

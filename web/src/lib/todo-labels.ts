@@ -1,15 +1,10 @@
 // Labels and sections: small named groupings that to-dos point at by id. A to-do may keep the
 // id of a deleted label or a section of another project; readers simply skip those.
-import { projectPalette, type Label, type Section, type Todo, type TodoList } from "./todo-list";
+import { collectionOf, projectPalette, type Label, type Section, type Todo, type TodoList } from "./todo-list";
 import { byOrder, isLive, isObject, nextOrder } from "./todo-tree";
 
-function collection<T>(doc: TodoList, key: "labels" | "sections"): T[] {
-  const list = doc && typeof doc === "object" ? doc[key] : undefined;
-  return Array.isArray(list) ? (list as T[]) : [];
-}
-
 export function liveLabels(doc: TodoList): Label[] {
-  return collection<Label>(doc, "labels")
+  return collectionOf<Label>(doc, "labels")
     .filter((l) => isObject(l) && isLive(l))
     .sort(byOrder);
 }
@@ -63,7 +58,7 @@ export function liveLabelIds(labels: readonly Label[], ids: readonly string[] | 
 }
 
 export function liveSections(doc: TodoList): Section[] {
-  return collection<Section>(doc, "sections")
+  return collectionOf<Section>(doc, "sections")
     .filter((s) => isObject(s) && isLive(s))
     .sort(byOrder);
 }

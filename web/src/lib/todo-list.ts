@@ -189,11 +189,19 @@ function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-/** A stored value counts as a document only with array `todos` and `projects`. */
+/** The document's array under `key`; an empty one when it is missing or not an array. */
+export function collectionOf<T>(doc: TodoList, key: string): T[] {
+  const list = isPlainObject(doc) ? doc[key] : undefined;
+  return Array.isArray(list) ? (list as T[]) : [];
+}
+
+/** A value counts as a document only with array `todos` and `projects`. */
+export function isTodoList(value: unknown): value is TodoList {
+  return isPlainObject(value) && Array.isArray(value.todos) && Array.isArray(value.projects);
+}
+
 export function normaliseTodoList(value: unknown): TodoList | null {
-  if (!isPlainObject(value)) return null;
-  if (!Array.isArray(value.todos) || !Array.isArray(value.projects)) return null;
-  return { ...value, version: 1 } as TodoList;
+  return isTodoList(value) ? { ...value, version: 1 } : null;
 }
 
 export const projectPalette = [

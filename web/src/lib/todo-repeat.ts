@@ -1,14 +1,11 @@
 // Repeats in the device's own calendar: a daily 09:00 stays 09:00 across a clock change,
 // and a month-end due date does not creep towards the start of the month.
 import { addDays, getDaysInMonth } from "date-fns";
+import { toDate } from "./relative-dates";
 import { newId, type Repeat, type Todo } from "./todo-list";
 import { subtasksOf } from "./todo-tree";
 
 const MAX_STEPS = 600;
-
-function toDate(value: Date | string | number): Date {
-  return value instanceof Date ? new Date(value.getTime()) : new Date(value);
-}
 
 function isValidDate(d: Date): boolean {
   return !Number.isNaN(d.getTime());

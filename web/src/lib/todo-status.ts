@@ -1,6 +1,6 @@
 // Priority and the derived status of a to-do. The status is never stored as such: it is read
 // from `done`, `cancelled`, `review` and `phase`, and a custom status (`step`) only refines it.
-import type { BuiltInStatus, CustomStatus, Priority, Stamp, Todo, TodoList } from "./todo-list";
+import { collectionOf, type BuiltInStatus, type CustomStatus, type Priority, type Stamp, type Todo, type TodoList } from "./todo-list";
 import { toggleTodoDone } from "./todo-completion";
 import { byOrder, isLive, isObject, isTodo, mapTodos, nextOrder } from "./todo-tree";
 import { reviewRecord } from "./todo-links";
@@ -86,13 +86,8 @@ export function isBacklog(todo: Todo): boolean {
   return todoStatus(todo) === "backlog";
 }
 
-function statusesIn(doc: TodoList): CustomStatus[] {
-  const list = doc && typeof doc === "object" ? doc.statuses : undefined;
-  return Array.isArray(list) ? list : [];
-}
-
 export function liveStatuses(doc: TodoList): CustomStatus[] {
-  return statusesIn(doc)
+  return collectionOf<CustomStatus>(doc, "statuses")
     .filter((s) => isObject(s) && isLive(s))
     .sort(byOrder);
 }

@@ -2,7 +2,7 @@
 // outside changes, applies every operation, writes the history lines and schedules the save.
 // `useTodoList` (use-todo-list.ts) only connects it to React.
 import { computeActivityEntries, addCommentEntry, deleteCommentEntry } from "./activity";
-import { listFingerprint, markAllDeleted, mergeTodoLists, purgeTodoList } from "./merge";
+import { isRecord, listFingerprint, markAllDeleted, mergeTodoLists, purgeTodoList } from "./merge";
 import {
   flushSave,
   loadTodoListOnce,
@@ -33,6 +33,8 @@ import {
   toggleTodoDone,
 } from "./todo-rules";
 import {
+  collectionOf,
+  isTodoList,
   newId,
   nowIso,
   type ActivityEntry,
@@ -126,21 +128,6 @@ type Collection = "todos" | "projects" | "labels" | "sections" | "statuses" | "e
 type AnyRecord = { id: string; deleted?: boolean } & Record<string, unknown>;
 type Change = (doc: TodoList, now: string, stamp: Stamp) => TodoList;
 
-function isDocument(value: unknown): value is TodoList {
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return false;
-  const doc = value as Record<string, unknown>;
-  return Array.isArray(doc.todos) && Array.isArray(doc.projects);
-}
-
-function listOf<T>(doc: TodoList, key: Collection): T[] {
-  const value = doc[key];
-  return Array.isArray(value) ? (value as T[]) : [];
-}
-
-function isRecord(value: unknown): value is AnyRecord {
-  return typeof value === "object" && value !== null && typeof (value as AnyRecord).id === "string";
-}
-
 function indexOfId(list: readonly unknown[], id: string): number {
   for (let i = 0; i < list.length; i++) if ((list[i] as AnyRecord | null)?.id === id) return i;
   return -1;
@@ -182,7 +169,7 @@ function stampById(
   fields: object | ((record: AnyRecord) => object | null),
   stamp: Stamp,
 ): TodoList {
-  const list = listOf<AnyRecord>(doc, key);
+  const list = collectionOf<AnyRecord>(doc, key);
   const at = indexOfId(list, id);
   if (at < 0) return doc;
   const patch = typeof fields === "function" ? fields(list[at]) : fields;
@@ -193,7 +180,7 @@ function stampById(
 }
 
 function append(doc: TodoList, key: Collection, record: object): TodoList {
-  return { ...doc, [key]: [...listOf(doc, key), record] };
+  return { ...doc, [key]: [...collectionOf(doc, key), record] };
 }
 
 function withTodos(doc: TodoList, todos: Todo[]): TodoList {
@@ -220,7 +207,7 @@ function coveringShare(shares: readonly Share[], todo: Todo): Share | undefined 
 }
 
 function tagEntriesByMember(previous: TodoList, next: TodoList): TodoList {
-  const before = listOf<ActivityEntry>(previous, "entries");
+  const before = collectionOf<ActivityEntry>(previous, "entries");
   const entries = next.entries;
   if (entries === previous.entries || !Array.isArray(entries) || entries.length === 0) return next;
   const shares = activeShares(next);
@@ -283,7 +270,7 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
     const now = nowIso();
     const next = change(current, now, stampAt(now));
     if (next === current) return;
-    if (!isDocument(next)) throw new TypeError("A change must give back a task list with todos and projects.");
+    if (!isTodoList(next)) throw new TypeError("A change must give back a task list with todos and projects.");
     const result = via === REMOTE ? next : tagEntriesByMember(current, computeActivityEntries(current, next, now, newId, via));
     commit(result);
   };
@@ -299,8 +286,19 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
     commit(next);
   };
 
+  // Adds the record `make` builds; false, and nothing added, when it refuses the list as it is.
+  const addMade = (key: Collection, make: (doc: TodoList, id: string, now: string) => object | null): boolean => {
+    if (!data || !make(data, "", nowIso())) return false;
+    const id = newId();
+    apply((doc, now) => {
+      const record = make(doc, id, now);
+      return record ? append(doc, key, record) : doc;
+    });
+    return true;
+  };
+
   const onOutside = (incoming: TodoList) => {
-    if (!isDocument(incoming)) return;
+    if (!isTodoList(incoming)) return;
     const current = data;
     if (current === null) {
       data = incoming;
@@ -322,7 +320,7 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
 
   const operations: TodoOperations = {
     applyRemote(incoming) {
-      if (!isDocument(incoming)) return;
+      if (!isTodoList(incoming)) return;
       apply((doc) => purgeTodoList(mergeTodoLists(doc, incoming)), REMOTE);
     },
     fold(change) {
@@ -445,7 +443,7 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
     },
     addProject(name, color) {
       const id = newId();
-      apply((doc, now) => append(doc, "projects", { id, name, color, order: listOf(doc, "projects").length, updatedAt: now }));
+      apply((doc, now) => append(doc, "projects", { id, name, color, order: collectionOf(doc, "projects").length, updatedAt: now }));
       return id;
     },
     updateProject(id, fields) {
@@ -457,7 +455,7 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
         ids.forEach((id, i) => {
           if (!position.has(id)) position.set(id, i);
         });
-        const projects = listOf<Project>(doc, "projects");
+        const projects = collectionOf<Project>(doc, "projects");
         let changed = false;
         const next = projects.map((p) => {
           const order = isRecord(p) ? position.get(p.id) : undefined;
@@ -475,15 +473,7 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
       });
     },
     addSection(projectId, name) {
-      if (!data) return false;
-      const check = newSection(liveSections(data), projectId, name, "", nowIso());
-      if (!check) return false;
-      const id = newId();
-      apply((doc, now) => {
-        const record = newSection(liveSections(doc), projectId, name, id, now);
-        return record ? append(doc, "sections", record) : doc;
-      });
-      return true;
+      return addMade("sections", (doc, id, now) => newSection(liveSections(doc), projectId, name, id, now));
     },
     renameSection(id, name) {
       const trimmed = typeof name === "string" ? name.trim() : "";
@@ -496,14 +486,7 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
       apply((doc, _now, stamp) => stampById(doc, "sections", id, { deleted: true }, stamp));
     },
     addStatus(name, like) {
-      if (!data) return false;
-      if (!newCustomStatus(liveStatuses(data), name, like, "", nowIso())) return false;
-      const id = newId();
-      apply((doc, now) => {
-        const record = newCustomStatus(liveStatuses(doc), name, like, id, now);
-        return record ? append(doc, "statuses", record) : doc;
-      });
-      return true;
+      return addMade("statuses", (doc, id, now) => newCustomStatus(liveStatuses(doc), name, like, id, now));
     },
     updateStatus(id, fields) {
       apply((doc, _now, stamp) => stampById(doc, "statuses", id, fields, stamp));

@@ -1,27 +1,21 @@
 // @vitest-environment jsdom
 import { renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { todo as fixtureTodo } from "./todo-fixtures";
 import type { Todo } from "./todo-list";
 import { badgeTitle, setTrayBadge, updateTrayBadge, urgentCount } from "./tray-badge";
 
 const created = "2024-05-01T09:00:00.000Z";
 
 function todo(fields: Partial<Todo> = {}): Todo {
-  return {
-    id: crypto.randomUUID(),
-    updatedAt: created,
-    deleted: false,
+  return fixtureTodo(crypto.randomUUID(), {
     title: "A to-do",
-    projectId: null,
-    parentId: null,
-    order: 0,
-    done: false,
-    completedAt: null,
     urgent: true,
-    dueAt: null,
+    deleted: false,
     createdAt: created,
+    updatedAt: created,
     ...fields,
-  } as Todo;
+  });
 }
 
 function fakeShell(invoke = vi.fn(async (_command: string, _args?: Record<string, unknown>): Promise<unknown> => null)) {

@@ -5,7 +5,8 @@
 // Native command: plugin:window|set_theme {label, theme: "light" | "dark"} -> null.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { currentWindowLabel, inShell, invoke } from "./bridge";
+import { currentWindowLabel, invoke } from "./bridge";
+import { readLocal, writeLocal } from "./local-storage";
 
 export type Theme = "light" | "dark";
 
@@ -17,11 +18,7 @@ function asTheme(value: unknown): Theme | null {
 
 /** The stored choice, or null when none is stored, it is not a theme, or storage fails. */
 export function readStoredTheme(): Theme | null {
-  try {
-    return asTheme(window.localStorage.getItem(THEME_KEY));
-  } catch {
-    return null;
-  }
+  return asTheme(readLocal(THEME_KEY));
 }
 
 /** The host page's stamp on the root element, when it names a theme. */
@@ -37,7 +34,7 @@ export function resolveTheme(stored: Theme | null, host: Theme | null): Theme {
 export function applyTheme(theme: Theme, root: HTMLElement = document.documentElement): void {
   if (root.classList.contains("dark") !== (theme === "dark")) root.classList.toggle("dark", theme === "dark");
   if (root.getAttribute("data-velmo-theme") !== theme) root.setAttribute("data-velmo-theme", theme);
-  const label = inShell() ? currentWindowLabel() : undefined;
+  const label = currentWindowLabel();
   if (label) invoke("plugin:window|set_theme", { label, theme }).catch(() => {});
 }
 
@@ -64,11 +61,7 @@ export function useTheme(): [Theme, () => void] {
     chosen.current = true;
     setTheme((current) => {
       const next: Theme = current === "dark" ? "light" : "dark";
-      try {
-        window.localStorage.setItem(THEME_KEY, next);
-      } catch {
-        // the choice still holds for this page
-      }
+      writeLocal(THEME_KEY, next);
       return next;
     });
   }, []);

@@ -20,17 +20,13 @@ export interface LogicalSize {
   height: number;
 }
 
-function ownLabel(): string | undefined {
-  return inShell() ? currentWindowLabel() : undefined;
-}
-
 function warn(what: string, error: unknown): void {
   console.warn(`[quorbel] ${what} failed`, error);
 }
 
 /** Hides the page's own window. */
 export async function hideCurrentWindow(): Promise<void> {
-  const label = ownLabel();
+  const label = currentWindowLabel();
   if (!label) return;
   try {
     await invoke("plugin:window|hide", { label });
@@ -41,7 +37,7 @@ export async function hideCurrentWindow(): Promise<void> {
 
 /** Calls back with every focus change of the page's own window; resolves to a stop function. */
 export async function onWindowFocusChanged(callback: (focused: boolean) => void): Promise<() => void> {
-  const label = ownLabel();
+  const label = currentWindowLabel();
   if (!label) return () => {};
   try {
     return await listen<{ label?: string; focused?: unknown }>("window://focus", ({ payload }) => {
@@ -69,7 +65,7 @@ export async function showMainWindow(): Promise<void> {
 
 /** Sets the page's own window to `size` (logical points); answers its previous logical size. */
 export async function resizeWindow(size: LogicalSize): Promise<LogicalSize | null> {
-  const label = ownLabel();
+  const label = currentWindowLabel();
   if (!label) return null;
   try {
     const inner = await invoke<LogicalSize>("plugin:window|inner_size", { label });
@@ -86,7 +82,7 @@ export async function resizeWindow(size: LogicalSize): Promise<LogicalSize | nul
 
 /** Sets the page's own window to `size` in logical points; null leaves it alone. */
 export async function setWindowSize(size: LogicalSize | null): Promise<void> {
-  const label = ownLabel();
+  const label = currentWindowLabel();
   if (!label || !size) return;
   try {
     await invoke("plugin:window|set_size", { label, width: size.width, height: size.height });
@@ -97,7 +93,7 @@ export async function setWindowSize(size: LogicalSize | null): Promise<void> {
 
 /** Keeps the page's own window above other windows, or stops doing so. */
 export async function setWindowOnTop(flag: boolean): Promise<void> {
-  const label = ownLabel();
+  const label = currentWindowLabel();
   if (!label) return;
   try {
     await invoke("plugin:window|set_always_on_top", { label, value: flag });
