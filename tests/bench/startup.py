@@ -1,6 +1,11 @@
 """Start-up benchmark (not a test): median time from process start to the main page's first
 paint over N starts, and the proportional set size of the app's whole process tree with both
-windows loaded. Usage: startup.py BUILD_DIR [N]"""
+windows loaded: one second after the popover's page is ready, and once start-up has settled
+(the web process's first full collection and the heap hand-back are done by then).
+Usage: startup.py BUILD_DIR [N]
+
+PSS divides shared pages among every process that maps them, the X server's included, so the
+figure moves with whatever else runs; run it on an otherwise idle machine."""
 
 import os
 import statistics
@@ -12,6 +17,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from harness import Desktop, Driver  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+SETTLED_AFTER_S = 15.0
 
 
 def process_start_epoch_ms(pid: int) -> float:
@@ -52,7 +58,7 @@ def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     os.environ["QUORBEL_BUILD"] = str(build)
-    paints, psses = [], []
+    paints, psses, settled = [], [], []
     measured = "first paint"
     for _ in range(runs):
         desktop = Desktop()
@@ -72,9 +78,12 @@ def main():
                 paints.append(paint - process_start_epoch_ms(pid))
                 measured = kind
             driver.wait_ready("popover")
+            loaded = time.monotonic()
             time.sleep(1.0)
             if pid:
                 psses.append(pss_kib(descendants(pid)) / 1024.0)
+                time.sleep(max(0.0, SETTLED_AFTER_S - (time.monotonic() - loaded)))
+                settled.append(pss_kib(descendants(pid)) / 1024.0)
             driver.close()
         finally:
             desktop.close()
@@ -84,7 +93,9 @@ def main():
     else:
         print("first paint: the page reported no paint timing")
     if psses:
-        print(f"PSS of the app's processes, both windows loaded: median {statistics.median(psses):.1f} MB")
+        print(f"PSS of the app's processes, both windows loaded: median {statistics.median(psses):.1f} MB "
+              f"after 1 s, {statistics.median(settled):.1f} MB after {SETTLED_AFTER_S:.0f} s "
+              f"(max {max(settled):.1f})")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import base64
 import json
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
@@ -69,11 +70,16 @@ def env():
         driver = Driver(desktop, binary=APP)
         drivers.append(driver)
         driver.wait_ready("main")
+        driver.curl_at_start = maps_library(driver, "libcurl")
         yield driver, fake
     finally:
         for driver in drivers:
             driver.close()
         desktop.close()
+
+
+def maps_library(app, name: str) -> bool:
+    return name in Path(f"/proc/{app.app_pid()}/maps").read_text()
 
 
 # ---- page helpers ----
@@ -139,6 +145,15 @@ def timed_invoke(app, label, command, args=None) -> tuple[object, float]:
 
 
 # ---- tests ----
+
+def test_the_http_library_is_loaded_by_the_first_request_not_at_start(env):
+    app, _ = env
+    assert app.curl_at_start is False
+    rid = fetch(app, "main", BASE + "/status?code=204")
+    assert app.invoke("main", "plugin:http|fetch_send", {"rid": rid})["status"] == 204
+    read_all(app, "main", rid)
+    assert maps_library(app, "libcurl")
+
 
 def test_a_streamed_body_arrives_piece_by_piece_before_the_server_is_done(env):
     app, fake = env

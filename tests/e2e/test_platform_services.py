@@ -105,3 +105,26 @@ def test_reveal_shows_the_item_in_the_file_manager(app, desktop):
     assert call == {"method": "ShowItems", "uris": [item.as_uri()]}
     with pytest.raises(InvokeError):
         app.invoke("main", "plugin:opener|reveal_item_in_dir", {"paths": ["/etc/passwd"]})
+
+
+def test_a_link_opens_in_the_default_application_without_the_apps_rendering_switches(app, desktop):
+    # A stand-in browser, the user's default for https, that writes down what it was started with.
+    out = desktop.tmp / "browser-started.txt"
+    script = desktop.tmp / "browser"
+    script.write_text(f"#!/bin/sh\n{{ env; echo \"url=$1\"; }} > {out}.part && mv {out}.part {out}\n")
+    script.chmod(0o755)
+    apps = desktop.home / ".local/share/applications"
+    apps.mkdir(parents=True, exist_ok=True)
+    (apps / "stand-in-browser.desktop").write_text(
+        f"[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec={script} %u\n"
+        "MimeType=x-scheme-handler/https;\n")
+    (desktop.home / ".config" / "mimeapps.list").write_text(
+        "[Default Applications]\nx-scheme-handler/https=stand-in-browser.desktop\n")
+
+    app.invoke("main", "plugin:opener|open_url", {"url": "https://example.com/a?b=1"})
+    started = wait_for(lambda: out.exists() and out.read_text(), timeout=10, what="the browser to start")
+    assert "url=https://example.com/a?b=1" in started
+    # The app paints without GL here and told GDK and WebKit so; a browser it starts must not
+    # inherit that.
+    assert "GDK_GL=" not in started and "WEBKIT_DISABLE_DMABUF_RENDERER=" not in started
+    assert f"HOME={desktop.home}" in started

@@ -1,6 +1,7 @@
 #include <gio/gio.h>
 
 #include "desktop-parts.hpp"
+#include "shell/gtk/host.hpp"
 
 namespace platform::linux_desktop {
 
@@ -9,8 +10,10 @@ namespace {
 using Done = std::function<void(shell::Result<void>)>;
 
 void launch(const std::string& uri, Done done) {
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const std::string& name : shell::gtk::own_environment()) g_app_launch_context_unsetenv(context, name.c_str());
   g_app_info_launch_default_for_uri_async(
-      uri.c_str(), nullptr, nullptr,
+      uri.c_str(), context, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Done> done(static_cast<Done*>(data));
         GError* error = nullptr;
@@ -20,6 +23,7 @@ void launch(const std::string& uri, Done done) {
         (*done)(shell::fail("couldn't open it: " + message));
       },
       new Done(std::move(done)));
+  g_object_unref(context);
 }
 
 std::string uri_of(const std::filesystem::path& path) {

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,23 @@ constexpr const char* kOrigin = "quorbel://app/";
 
 // Set only by the test build's entry point, before the host exists.
 bool automation_on = false;
+// Pages are painted without GL; decided once, before the display opens.
+bool paint_without_gl = false;
+std::vector<std::string> own_variables;
+
+// Without a GPU render node (a virtual machine, a remote session, Xvfb) GL is Mesa's software
+// renderer: it costs memory and CPU in every process and draws nothing WebKit's own painter
+// doesn't. The test build always runs that way.
+bool software_gl_only() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (!dir) return true;
+  bool render_node = false;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (g_str_has_prefix(name, "renderD")) render_node = true;
+  }
+  g_dir_close(dir);
+  return !render_node;
+}
 
 struct HostImpl;
 
@@ -323,6 +342,12 @@ struct HostImpl final : Host, App {
       if (auto* w = static_cast<HostWindow*>(window(label))) webkit_web_view_load_uri(w->view(), uri.c_str());
     }
     deferred_loads_.clear();
+    // Start-up frees much more than it keeps (the context, decompressed pages, first calls);
+    // once the pages have settled, give the freed heap back instead of holding it all day.
+    g_timeout_add_seconds(3, +[](gpointer) -> gboolean {
+      malloc_trim(0);
+      return G_SOURCE_REMOVE;
+    }, nullptr);
   }
 
   bool own_bus_name();
@@ -484,8 +509,7 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  // The test build runs under Xvfb, where software GL only costs memory and CPU.
-  if (automation_on) {
+  if (paint_without_gl) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
 
@@ -730,11 +754,23 @@ int HostImpl::run(RunEventHandler on_event) {
 }  // namespace
 
 void allow_automation() { automation_on = true; }
+const std::vector<std::string>& own_environment() { return own_variables; }
 bool automation_allowed() { return automation_on; }
 
 Result<std::unique_ptr<Host>> make_host(HostConfig config) {
   // The global shortcut, window placement and the front-app lookup all speak X11.
   gdk_set_allowed_backends("x11");
+  paint_without_gl = automation_on || software_gl_only();
+  if (paint_without_gl) {
+    // Set before the display opens and any thread exists: GDK probes GL when the display
+    // opens, and without GL the page buffers gain nothing from DMA-BUF, whose path costs
+    // more in both processes than plain shared memory. The web process reads its own.
+    for (const auto& [name, value] : {std::pair{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}) {
+      if (g_getenv(name)) continue;
+      g_setenv(name, value, TRUE);
+      own_variables.push_back(name);
+    }
+  }
   if (!gtk_init_check(nullptr, nullptr)) return fail("no display to show the windows on");
   return std::unique_ptr<Host>(new HostImpl(std::move(config)));
 }

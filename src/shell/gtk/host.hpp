@@ -55,6 +55,10 @@ class Host {
 void allow_automation();
 bool automation_allowed();
 
+// Variables the host put into its own environment (for GDK and WebKit's processes); programs
+// the app starts for the user should not inherit them.
+const std::vector<std::string>& own_environment();
+
 // Initialises GTK; fails when there is no display.
 Result<std::unique_ptr<Host>> make_host(HostConfig config);
 
