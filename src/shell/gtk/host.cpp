@@ -25,23 +25,8 @@ constexpr const char* kOrigin = "quorbel://app/";
 
 // Set only by the test build's entry point, before the host exists.
 bool automation_on = false;
-// Pages are painted without GL; decided once, before the display opens.
-bool paint_without_gl = false;
+// Variables the host set in its own environment, kept from programs it starts for the user.
 std::vector<std::string> own_variables;
-
-// Without a GPU render node (a virtual machine, a remote session, Xvfb) GL is Mesa's software
-// renderer: it costs memory and CPU in every process and draws nothing WebKit's own painter
-// doesn't. The test build always runs that way.
-bool software_gl_only() {
-  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
-  if (!dir) return true;
-  bool render_node = false;
-  while (const char* name = g_dir_read_name(dir)) {
-    if (g_str_has_prefix(name, "renderD")) render_node = true;
-  }
-  g_dir_close(dir);
-  return !render_node;
-}
 
 struct HostImpl;
 
@@ -509,7 +494,8 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (paint_without_gl) {
+  // The test build runs under Xvfb, where software GL only costs memory and CPU.
+  if (automation_on) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
 
@@ -760,11 +746,11 @@ bool automation_allowed() { return automation_on; }
 Result<std::unique_ptr<Host>> make_host(HostConfig config) {
   // The global shortcut, window placement and the front-app lookup all speak X11.
   gdk_set_allowed_backends("x11");
-  paint_without_gl = automation_on || software_gl_only();
-  if (paint_without_gl) {
-    // Set before the display opens and any thread exists: GDK probes GL when the display
-    // opens, and without GL the page buffers gain nothing from DMA-BUF, whose path costs
-    // more in both processes than plain shared memory. The web process reads its own.
+  if (automation_on) {
+    // Set before the display opens and any thread exists. With pages painted without GL
+    // (above), GDK's GL probe at display open is wasted, and WebKit's DMA-BUF page buffers
+    // cost more in both processes than plain shared memory. With both left on, the window
+    // stays black unless compositing is off too. The web process reads its own copy.
     for (const auto& [name, value] : {std::pair{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}) {
       if (g_getenv(name)) continue;
       g_setenv(name, value, TRUE);
