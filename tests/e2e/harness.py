@@ -487,6 +487,19 @@ class XWindow:
         return f"XWindow(0x{self.wid:x}, {self.width}x{self.height}+{self.x}+{self.y}, mapped={self.mapped})"
 
 
+# Reads the root window back from the server; GDK through PyGObject, since Xvfb has no grabber.
+COUNT_LIGHT = """
+import gi
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+root = Gdk.get_default_root_window()
+shot = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+px, stride, n = shot.get_pixels(), shot.get_rowstride(), shot.get_n_channels()
+print(sum(1 for y in range(0, shot.get_height(), 2) for x in range(0, shot.get_width(), 2)
+          if min(px[y * stride + x * n: y * stride + x * n + 3]) > 200))
+"""
+
+
 class X:
     """xdotool and xwininfo on the desktop's display, plus a WM_DELETE_WINDOW sender (there is
     no window manager under Xvfb, so the close request a window manager would send comes from here)."""
@@ -503,6 +516,10 @@ class X:
 
     def xdotool(self, *args, check=True) -> str:
         return self.run("xdotool", *args, check=check)
+
+    def light_pixels(self) -> int:
+        """Light pixels on the screen as the X server holds it (every other row and column)."""
+        return int(self.run("/usr/bin/python3", "-c", COUNT_LIGHT, timeout=20))
 
     def find(self, title: str, pid: int | None = None) -> list[int]:
         """Top-level windows whose title is exactly `title`, mapped or not."""

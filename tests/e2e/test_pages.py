@@ -3,14 +3,13 @@ that stays dark, the tray title that counts open urgent to-dos outside the backl
 window's page on the screen."""
 
 import struct
-import subprocess
 import time
 import uuid
 import zlib
 
 import pytest
 
-from harness import APP, BUILD, seed_store, stamp, todo, wait_for
+from harness import APP, SHIPPED_APP, X, launch_app, seed_store, stamp, todo, wait_for
 
 THEME_KEY = "quorbel:theme2"
 
@@ -204,34 +203,15 @@ def test_the_toast_buttons_are_readable_on_the_dark_card(app):
 
 # ---- on screen ----
 
-# Counts the light pixels (the Add button's face) on the X screen, read back from the server.
-COUNT_LIGHT = """
-import gi, sys
-gi.require_version("Gdk", "3.0")
-from gi.repository import Gdk
-root = Gdk.get_default_root_window()
-shot = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
-px, stride, n = shot.get_pixels(), shot.get_rowstride(), shot.get_n_channels()
-light = sum(1 for y in range(0, shot.get_height(), 2) for x in range(0, shot.get_width(), 2)
-            if min(px[y * stride + x * n: y * stride + x * n + 3]) > 200)
-print(light)
-"""
-
-
-def light_pixels(desktop) -> int:
-    out = subprocess.run(["/usr/bin/python3", "-c", COUNT_LIGHT], env=desktop.env(bus=False),
-                         capture_output=True, text=True, timeout=20)
-    assert out.returncode == 0, out.stderr
-    return int(out.stdout)
-
-
-@pytest.mark.parametrize("binary", [APP, BUILD / "quorbel"], ids=["test build", "shipped"])
+@pytest.mark.parametrize("binary", [APP, SHIPPED_APP], ids=["test build", "shipped"])
 def test_the_main_window_shows_its_page_on_the_screen(desktop, binary):
     # What the web process paints has to reach the X server: a view can load and answer every
     # call while its window stays black. Started as a user would, without the harness's
     # rendering switch, so the program's own choice of paint path is what is shown.
-    assert light_pixels(desktop) == 0
+    x = X(desktop)
+    assert x.light_pixels() == 0
     env = desktop.env()
     env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
-    desktop.spawn([str(binary)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for(lambda: light_pixels(desktop) > 200, timeout=20, interval=0.3, what="the page on the screen")
+    launch_app(desktop, binary, env=env)
+    # The Add button's face.
+    wait_for(lambda: x.light_pixels() > 200, timeout=20, interval=0.3, what="the page on the screen")

@@ -2,7 +2,7 @@
 #include <dlfcn.h>
 
 #include <cctype>
-#include <mutex>
+#include <type_traits>
 
 #include "desktop-parts.hpp"
 
@@ -26,49 +26,42 @@ struct Curl {
   decltype(&curl_url_get) url_get = nullptr;
   decltype(&curl_url_cleanup) url_cleanup = nullptr;
   decltype(&curl_free) free = nullptr;
-  std::string error;
 };
 
-template <typename F>
-bool bind(void* handle, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(dlsym(handle, name));
-  return slot != nullptr;
+shell::Result<const Curl*> load_curl() {
+  void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    return shell::fail(std::string("the HTTP library (libcurl) couldn't be loaded: ") + (why ? why : "not found"));
+  }
+  static Curl lib;
+  bool all = true;
+  auto bind = [&](const char* name, auto& slot) {
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+    all = all && slot;
+  };
+  bind("curl_global_init", lib.global_init);
+  bind("curl_easy_init", lib.easy_init);
+  bind("curl_easy_setopt", lib.easy_setopt);
+  bind("curl_easy_perform", lib.easy_perform);
+  bind("curl_easy_cleanup", lib.easy_cleanup);
+  bind("curl_easy_strerror", lib.easy_strerror);
+  bind("curl_slist_append", lib.slist_append);
+  bind("curl_slist_free_all", lib.slist_free_all);
+  bind("curl_url", lib.url);
+  bind("curl_url_set", lib.url_set);
+  bind("curl_url_get", lib.url_get);
+  bind("curl_url_cleanup", lib.url_cleanup);
+  bind("curl_free", lib.free);
+  if (!all) return shell::fail("the HTTP library (libcurl) is too old for this program");
+  if (lib.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return shell::fail("the HTTP library (libcurl) couldn't start");
+  return static_cast<const Curl*>(&lib);
 }
 
-// Null when the library or one of its functions can't be had; the reason is in `error`.
-const Curl* curl_library(std::string& error) {
-  static Curl lib;
-  static bool ready = false;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = dlerror();
-      lib.error = std::string("the HTTP library (libcurl) couldn't be loaded: ") + (why ? why : "not found");
-      return;
-    }
-    bool all = bind(handle, "curl_global_init", lib.global_init) && bind(handle, "curl_easy_init", lib.easy_init) &&
-               bind(handle, "curl_easy_setopt", lib.easy_setopt) &&
-               bind(handle, "curl_easy_perform", lib.easy_perform) &&
-               bind(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
-               bind(handle, "curl_easy_strerror", lib.easy_strerror) &&
-               bind(handle, "curl_slist_append", lib.slist_append) &&
-               bind(handle, "curl_slist_free_all", lib.slist_free_all) && bind(handle, "curl_url", lib.url) &&
-               bind(handle, "curl_url_set", lib.url_set) && bind(handle, "curl_url_get", lib.url_get) &&
-               bind(handle, "curl_url_cleanup", lib.url_cleanup) && bind(handle, "curl_free", lib.free);
-    if (!all) {
-      lib.error = "the HTTP library (libcurl) is too old for this program";
-      return;
-    }
-    // Once, before any other thread can use the library.
-    if (lib.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      lib.error = "the HTTP library (libcurl) couldn't start";
-      return;
-    }
-    ready = true;
-  });
-  if (!ready) error = lib.error;
-  return ready ? &lib : nullptr;
+// Loaded once (and initialised before any other thread can use it); a failure stays the answer.
+const shell::Result<const Curl*>& curl_library() {
+  static const shell::Result<const Curl*> lib = load_curl();
+  return lib;
 }
 
 struct Transfer {
@@ -125,9 +118,9 @@ class CurlTransport : public HttpTransport {
   explicit CurlTransport(CurlOptions options) : options_(std::move(options)) {}
 
   shell::Result<void> perform(const HttpRequest& request, HttpSink& sink) override {
-    std::string unavailable;
-    const Curl* lib = curl_library(unavailable);
-    if (!lib) return shell::fail(unavailable);
+    const auto& loaded = curl_library();
+    if (!loaded) return shell::fail(loaded.error());
+    const Curl* lib = loaded.value();
     CURL* curl = lib->easy_init();
     if (!curl) return shell::fail("the HTTP client couldn't start");
     Transfer transfer{sink, {}, false};
@@ -180,9 +173,9 @@ class CurlTransport : public HttpTransport {
   }
 
   shell::Result<std::string> resolve(const std::string& base, const std::string& location) override {
-    std::string unavailable;
-    const Curl* lib = curl_library(unavailable);
-    if (!lib) return shell::fail(unavailable);
+    const auto& loaded = curl_library();
+    if (!loaded) return shell::fail(loaded.error());
+    const Curl* lib = loaded.value();
     CURLU* url = lib->url();
     std::string out;
     bool ok = lib->url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
