@@ -4,7 +4,7 @@ import { useMemo, useState, type FormEvent } from "react";
 import { updateTrayBadge } from "../lib/tray-badge";
 import type { Todo, TodoList } from "../lib/todo-list";
 import { useTodoList, type TodoListApi } from "../lib/use-todo-list";
-import { useTheme } from "../lib/useTheme";
+import { useTheme } from "../lib/look/useTheme";
 
 export function liveTodos(data: TodoList | null): Todo[] {
   return data ? data.todos.filter((todo) => !todo.deleted) : [];

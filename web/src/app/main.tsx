@@ -1,9 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { inShell } from "../lib/bridge";
-import { watchGlass } from "../lib/glass";
-import { hasChromiumBrand, insertRefraction } from "../lib/refraction";
-import { keepTouchDensity } from "../lib/touch";
+import { inShell } from "../lib/shell/bridge";
+import { watchGlass } from "../lib/look/glass";
+import { hasChromiumBrand, insertRefraction } from "../lib/look/refraction";
+import { keepTouchDensity } from "../lib/look/touch";
 import { MainSeam } from "./main-seam";
 
 // Seam: the main window's root component (`App`) mounts here once it exists; until then a

@@ -3,7 +3,7 @@
 import { useMemo } from "react";
 import { isBacklog } from "../lib/todo-status";
 import { useTodoList } from "../lib/use-todo-list";
-import { useTheme } from "../lib/useTheme";
+import { useTheme } from "../lib/look/useTheme";
 import { liveTodos, openTodos, SeamView } from "./main-seam";
 
 export function QuickAddSeam() {

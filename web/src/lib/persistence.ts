@@ -1,10 +1,10 @@
 // Where the task list lives and how it gets there: the shell's store file, a data folder the
 // user chose, or local storage in a plain browser. Saves are whole documents, debounced; a
 // stored copy that cannot be read is kept aside, never written over.
-import { inShell } from "./bridge";
-import { exists, readTextFile, watch, writeTextFile } from "./fs";
+import { inShell } from "./shell/bridge";
+import { exists, readTextFile, watch, writeTextFile } from "./shell/fs";
 import { purgeTodoList } from "./merge";
-import { loadStore, type Store } from "./store";
+import { loadStore, type Store } from "./shell/store";
 import { emptyTodoList, normaliseTodoList, type TodoList } from "./todo-list";
 
 export const STORE_FILE = "quorbel.json";

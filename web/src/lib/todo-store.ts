@@ -12,7 +12,7 @@ import {
   watchTodoList,
 } from "./persistence";
 import { sampleTodoList } from "./sample-list";
-import { onQuit } from "./bridge";
+import { onQuit } from "./shell/bridge";
 import {
   deleteWithSubtasks,
   findLabelByName,

@@ -4,7 +4,7 @@
 // Native command: plugin:tray|set_title {id: "quorbel", title: string} -> null.
 
 import { useEffect, useMemo } from "react";
-import { inShell, invoke } from "./bridge";
+import { inShell, invoke } from "./shell/bridge";
 import type { Todo } from "./todo-list";
 import { todoStatus } from "./todo-status";
 

@@ -2,7 +2,7 @@
 import { StrictMode } from "react";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { EventHandler } from "../lib/bridge";
+import type { EventHandler } from "../lib/shell/bridge";
 import { dueLabel } from "../lib/relative-dates";
 import { ToastPage } from "./toast-page";
 import type { ToastItem } from "./toasts";

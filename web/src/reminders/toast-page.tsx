@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Check, ChevronDown, Clock, X } from "lucide-react";
-import { invoke, listen } from "../lib/bridge";
+import { invoke, listen } from "../lib/shell/bridge";
 import { measureToastLayout, sameLayout, type ToastLayout } from "./toast-layout";
 import {
   hasTodo,

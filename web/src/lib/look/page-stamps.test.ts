@@ -6,7 +6,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-const pages = resolve(__dirname, "../../pages");
+const pages = resolve(__dirname, "../../../pages");
 const root = document.documentElement;
 
 function shell(page: string): Document {

@@ -9,7 +9,7 @@
 //   plugin:http|fetch_read_body {rid} -> {data: base64, done: boolean}
 //   plugin:http|fetch_cancel {rid}, plugin:http|fetch_cancel_body {rid} -> null
 
-import { base64ToBytes, bytesToBase64 } from "./base64";
+import { base64ToBytes, bytesToBase64 } from "../base64";
 import { invoke } from "./bridge";
 
 interface Head {

@@ -5,8 +5,8 @@
 // Native command: plugin:window|set_theme {label, theme: "light" | "dark"} -> null.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { currentWindowLabel, invoke } from "./bridge";
-import { readLocal, writeLocal } from "./local-storage";
+import { currentWindowLabel, invoke } from "../shell/bridge";
+import { readLocal, writeLocal } from "../local-storage";
 
 export type Theme = "light" | "dark";
 

@@ -13,7 +13,7 @@
 // Event "fs://watch" {rid, kind, paths}: kind is "create", "modify", "remove", "rename",
 // "attributes" or "other".
 
-import { base64ToBytes, bytesToBase64 } from "./base64";
+import { base64ToBytes, bytesToBase64 } from "../base64";
 import { invoke, listen } from "./bridge";
 
 export const WATCH_EVENT = "fs://watch";

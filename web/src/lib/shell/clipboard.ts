@@ -3,7 +3,7 @@
 // Native command: plugin:clipboard-manager|write_image {png: base64} or
 //   {rgba: base64, width, height} -> null.
 
-import { bytesToBase64 } from "./base64";
+import { bytesToBase64 } from "../base64";
 import { invoke } from "./bridge";
 
 export async function writePng(png: Blob | Uint8Array): Promise<void> {

@@ -7,8 +7,8 @@
 // -> boolean, true only when the tint layer is in place and visible. Where the platform
 // has no glass it answers false.
 
-import { inShell, invoke } from "./bridge";
-import { readLocal, writeLocal } from "./local-storage";
+import { inShell, invoke } from "../shell/bridge";
+import { readLocal, writeLocal } from "../local-storage";
 
 export const GLASS_KEY = "quorbel:glass";
 

@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 
-const header = readFileSync(resolve(__dirname, "../../../src/platform/page-scripts.hpp"), "utf8");
+const header = readFileSync(resolve(__dirname, "../../../../src/platform/page-scripts.hpp"), "utf8");
 const script = header.slice(header.indexOf('R"JS(') + 5, header.indexOf(')JS"'));
 
 const opened: string[] = [];
