@@ -1,0 +1,63 @@
+// Ticking a row off plays its animation first; the list changes once the animation is over,
+// so the row does not vanish under the finger.
+
+import { useCallback, useEffect, useRef, useState } from "react";
+import { withViewTransition } from "../../lib/look/view-transition";
+
+export const COMPLETION_DELAY_MS = 320;
+
+export interface CompletionDelay {
+  completing: ReadonlySet<string>;
+  toggle(id: string): void;
+}
+
+/**
+ * `isDone` reads a to-do's done state now. The state wanted is taken at the tap, and the
+ * toggle is skipped when the to-do already got there another way in the meantime (a toast's
+ * "Mark done", the other window, an outside save), which would otherwise reopen it.
+ */
+export function useCompletionDelay(
+  apply: (id: string) => void,
+  delay: number = COMPLETION_DELAY_MS,
+  isDone?: (id: string) => boolean | undefined,
+): CompletionDelay {
+  const [completing, setCompleting] = useState<ReadonlySet<string>>(() => new Set());
+  const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+  const latest = useRef({ apply, isDone });
+  latest.current = { apply, isDone };
+
+  useEffect(() => {
+    const pending = timers.current;
+    return () => {
+      for (const timer of pending.values()) clearTimeout(timer);
+      pending.clear();
+    };
+  }, []);
+
+  const toggle = useCallback(
+    (id: string) => {
+      if (timers.current.has(id)) return;
+      const before = latest.current.isDone?.(id);
+      const wanted = before === undefined ? undefined : !before;
+      setCompleting((set) => new Set(set).add(id));
+      const timer = setTimeout(() => {
+        timers.current.delete(id);
+        withViewTransition(() => {
+          setCompleting((set) => {
+            if (!set.has(id)) return set;
+            const next = new Set(set);
+            next.delete(id);
+            return next;
+          });
+          const { apply: run, isDone: read } = latest.current;
+          if (wanted !== undefined && read?.(id) === wanted) return;
+          run(id);
+        });
+      }, delay);
+      timers.current.set(id, timer);
+    },
+    [delay],
+  );
+
+  return { completing, toggle };
+}
