@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from harness import X, Driver, seed_store, stamp, store_file, todo, wait_exit, wait_for
+from harness import PATIENCE, X, Driver, seed_store, stamp, store_file, todo, wait_exit, wait_for
 
 TITLES = "[data-testid=todo-titles] li"
 
@@ -30,7 +30,7 @@ def shown(app, label) -> list[str]:
     return app.eval(label, f"return [...document.querySelectorAll('{TITLES}')].map((li) => li.textContent)")
 
 
-def wait_shown(app, label, title, timeout=5.0):
+def wait_shown(app, label, title, timeout=PATIENCE):
     return wait_for(lambda: title in shown(app, label) and shown(app, label), timeout=timeout,
                     what=f"{title!r} in {label}")
 
@@ -47,8 +47,8 @@ def started(start_app):
         driver = start_app()
         for label in ("main", "popover"):
             driver.wait_ready(label)
-            wait_for(lambda: driver.eval(label, "return document.querySelector('main[data-state=ready]') !== null"),
-                     timeout=10, what=f"the list in {label}")
+            wait_for(lambda: driver.eval(label, "return document.querySelector('[data-state=ready]') !== null"),
+                     what=f"the list in {label}")
         return driver
     return run
 
@@ -64,7 +64,7 @@ def test_each_window_sees_the_others_saves_through_the_store_file(desktop, start
     # A new to-do goes first, wherever it was added.
     assert wait_shown(app, "main", "Book the dentist") == ["Book the dentist", "Renew the passport"]
     assert shown(app, "popover") == ["Book the dentist", "Renew the passport"]
-    wait_for(lambda: stored_titles(desktop) == ["Book the dentist", "Renew the passport"], timeout=3,
+    wait_for(lambda: stored_titles(desktop) == ["Book the dentist", "Renew the passport"],
              what="both to-dos in the store file")
 
 
@@ -98,7 +98,7 @@ def test_an_outside_edit_of_the_data_folder_file_reaches_both_pages(desktop, sta
 
     # The page's own saves go to the folder too, never to the store file's list.
     add(app, "main", "Added in the window")
-    wait_for(lambda: titles_of(json.loads(data_file.read_text()))[0] == "Added in the window", timeout=3,
+    wait_for(lambda: titles_of(json.loads(data_file.read_text()))[0] == "Added in the window",
              what="the save in the folder")
     assert "data" not in json.loads(store_file(desktop).read_text())
     wait_shown(app, "popover", "Added in the window")
@@ -129,7 +129,7 @@ def test_an_unreadable_stored_list_is_kept_aside_byte_for_byte(desktop, started,
 
     app = started()
     # Each window keeps what it could not read; both doing so in the same second keep one copy.
-    wait_for(lambda: kept_aside(target), timeout=5, what="the unreadable copy kept aside")
+    wait_for(lambda: kept_aside(target), what="the unreadable copy kept aside")
     time.sleep(0.3)
     copies = kept_aside(target)
     assert [p.read_bytes() for p in copies] == [UNREADABLE] * len(copies)
@@ -142,7 +142,7 @@ def test_an_unreadable_stored_list_is_kept_aside_byte_for_byte(desktop, started,
         assert target.read_bytes() == UNREADABLE
 
     add(app, "main", "Start again")
-    wait_for(lambda: "Start again" in target.read_text(errors="replace"), timeout=3, what="the next save")
+    wait_for(lambda: "Start again" in target.read_text(errors="replace"), what="the next save")
     saved = json.loads(target.read_text())
     assert titles_of(saved["data"] if place == "store file" else saved) == ["Start again"]
     assert kept_aside(target) == copies and [p.read_bytes() for p in copies] == [UNREADABLE] * len(copies)
@@ -163,12 +163,13 @@ def test_a_data_folder_file_that_is_not_utf8_is_never_written_over(desktop, star
 def test_a_crash_within_300_ms_of_a_change_loses_at_most_that_change(desktop, started):
     app = started()
     add(app, "main", "Saved well before")
-    wait_for(lambda: "Saved well before" in stored_titles(desktop), timeout=3, what="the first save")
+    wait_for(lambda: "Saved well before" in stored_titles(desktop), what="the first save")
     time.sleep(0.35)
+    pid = app.app_pid()
 
     add(app, "main", "Maybe lost")
     changed = time.monotonic()
-    os.kill(app.app_pid(), signal.SIGKILL)
+    os.kill(pid, signal.SIGKILL)
     assert time.monotonic() - changed < 0.3
     app.close()
 

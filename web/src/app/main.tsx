@@ -4,11 +4,7 @@ import { inShell } from "../lib/shell/bridge";
 import { watchGlass } from "../lib/look/glass";
 import { hasChromiumBrand, insertRefraction } from "../lib/look/refraction";
 import { keepTouchDensity } from "../lib/look/touch";
-import { MainSeam } from "./main-seam";
-
-// Seam: the main window's root component (`App`) mounts here once it exists; until then a
-// minimal stand-in runs the store and the tray badge.
-const App = MainSeam;
+import { App } from "./root/app";
 
 keepTouchDensity();
 if (hasChromiumBrand()) insertRefraction();

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-// The temporary page stand-ins over the page's real store, in a plain browser (local storage).
+// Both pages over the page's real store, in a plain browser (local storage).
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -25,9 +25,9 @@ const seeded = {
 
 async function show(which: "main" | "popover") {
   vi.resetModules();
-  const { MainSeam } = await import("./main-seam");
+  const { App } = await import("./root/app");
   const { QuickAddSeam } = await import("./quick-add-seam");
-  const Page = which === "main" ? MainSeam : QuickAddSeam;
+  const Page = which === "main" ? App : QuickAddSeam;
   render(<StrictMode><Page /></StrictMode>);
   await act(() => vi.advanceTimersByTimeAsync(0));
 }
@@ -46,7 +46,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("page stand-ins", () => {
+describe("the pages", () => {
   it.each([
     ["main", ["Parked", "First", "Second"]],
     ["popover", ["First", "Second"]],
