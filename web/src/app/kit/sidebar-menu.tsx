@@ -1,0 +1,63 @@
+import { clsx } from "clsx";
+import { Slot } from "radix-ui";
+import type { ComponentProps } from "react";
+import { useSidebar } from "./sidebar-context";
+import { Tooltip, TooltipContent, TooltipTrigger } from "./tooltip";
+
+export function SidebarMenu({ className, ...props }: ComponentProps<"ul">) {
+  return <ul data-slot="sidebar-menu" className={clsx(className)} {...props} />;
+}
+
+export function SidebarMenuItem({ className, ...props }: ComponentProps<"li">) {
+  return <li data-slot="sidebar-menu-item" className={clsx(className)} {...props} />;
+}
+
+export type SidebarMenuButtonVariant = "default" | "outline";
+export type SidebarMenuButtonSize = "default" | "sm" | "lg";
+
+export interface SidebarMenuButtonProps extends ComponentProps<"button"> {
+  asChild?: boolean;
+  isActive?: boolean;
+  variant?: SidebarMenuButtonVariant;
+  size?: SidebarMenuButtonSize;
+  /** Shown on the right while the sidebar is collapsed to icons (never on a phone). */
+  tooltip?: string | ComponentProps<typeof TooltipContent>;
+}
+
+export function SidebarMenuButton({
+  asChild = false,
+  isActive = false,
+  variant = "default",
+  size = "default",
+  tooltip,
+  className,
+  ...props
+}: SidebarMenuButtonProps) {
+  const { isMobile, state } = useSidebar();
+  const Comp = asChild ? Slot.Root : "button";
+  const button = (
+    <Comp
+      data-slot="sidebar-menu-button"
+      data-variant={variant}
+      data-size={size}
+      data-active={isActive ? "" : undefined}
+      aria-current={isActive ? "page" : undefined}
+      type={asChild ? undefined : "button"}
+      className={clsx(className)}
+      {...props}
+    />
+  );
+  if (!tooltip) return button;
+
+  const content = typeof tooltip === "string" ? { children: tooltip } : tooltip;
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>{button}</TooltipTrigger>
+      <TooltipContent side="right" align="center" hidden={state !== "collapsed" || isMobile} {...content} />
+    </Tooltip>
+  );
+}
+
+export function SidebarMenuBadge({ className, ...props }: ComponentProps<"div">) {
+  return <div data-slot="sidebar-menu-badge" className={clsx(className)} {...props} />;
+}
