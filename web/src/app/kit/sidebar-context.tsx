@@ -11,6 +11,7 @@ import {
   type CSSProperties,
   type RefObject,
 } from "react";
+import { isTextEntry } from "./editable";
 import { TooltipProvider } from "./tooltip";
 import { useIsMobile } from "./use-is-mobile";
 
@@ -44,12 +45,8 @@ export function useSidebar(): SidebarContextValue {
   return context;
 }
 
-function isEditable(node: EventTarget | null): boolean {
-  if (!(node instanceof Element)) return false;
-  if (node instanceof HTMLInputElement || node instanceof HTMLTextAreaElement || node instanceof HTMLSelectElement) {
-    return true;
-  }
-  return (node as HTMLElement).isContentEditable || node.closest('[contenteditable]:not([contenteditable="false"])') !== null;
+function takesKeys(node: EventTarget | null): boolean {
+  return isTextEntry(node) || node instanceof HTMLSelectElement;
 }
 
 /** Whether a key press is the sidebar's shortcut (Ctrl+key, or Meta+key) and nobody else's. */
@@ -58,12 +55,12 @@ export function isSidebarShortcut(event: KeyboardEvent, key: string = SIDEBAR_KE
   if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return false;
   const wanted = key.toLowerCase();
   const pressed = event.key.toLowerCase();
-  // A non-Latin layout reports its own letter; the physical key still counts then, but
-  // never on a Latin layout, where that key may be another shortcut (Ctrl+X on Dvorak).
-  const matches =
-    pressed === wanted || (!/^[\x20-\x7e]$/.test(event.key) && /^[a-z]$/.test(wanted) && event.code === `Key${wanted.toUpperCase()}`);
+  // A non-Latin layout reports its own letter; the physical key counts then, but never on
+  // a Latin layout, where that key may be another shortcut (Ctrl+X on Dvorak).
+  const otherScript = event.key.length === 1 && !/^[\x20-\x7e]$/.test(event.key);
+  const matches = pressed === wanted || (otherScript && event.code === `Key${wanted.toUpperCase()}`);
   if (!matches) return false;
-  return !isEditable(event.target) && !isEditable(document.activeElement);
+  return !takesKeys(event.target) && !takesKeys(document.activeElement);
 }
 
 function writeOpenCookie(open: boolean) {
@@ -137,7 +134,9 @@ export function SidebarProvider({
       <TooltipProvider>
         <div
           data-slot="sidebar-wrapper"
-          style={{ "--sidebar-width": SIDEBAR_WIDTH, "--sidebar-width-icon": SIDEBAR_WIDTH_ICON, ...style } as CSSProperties}
+          style={
+            { "--sidebar-width": SIDEBAR_WIDTH, "--sidebar-width-icon": SIDEBAR_WIDTH_ICON, ...style } as CSSProperties
+          }
           className={clsx(className)}
           {...props}
         >
