@@ -17,7 +17,9 @@ export function EmptyIcon({
   variant = "default",
   ...props
 }: ComponentProps<"div"> & { variant?: EmptyIconVariant }) {
-  return <div data-slot="empty-icon" data-variant={variant} aria-hidden="true" className={clsx(className)} {...props} />;
+  return (
+    <div data-slot="empty-icon" data-variant={variant} aria-hidden="true" className={clsx(className)} {...props} />
+  );
 }
 
 export function EmptyTitle({ className, ...props }: ComponentProps<"div">) {

@@ -18,7 +18,11 @@ export function SidebarGroup({ className, ...props }: ComponentProps<"div">) {
   return <div data-slot="sidebar-group" className={clsx(className)} {...props} />;
 }
 
-export function SidebarGroupLabel({ className, asChild = false, ...props }: ComponentProps<"div"> & { asChild?: boolean }) {
+export function SidebarGroupLabel({
+  className,
+  asChild = false,
+  ...props
+}: ComponentProps<"div"> & { asChild?: boolean }) {
   const Comp = asChild ? Slot.Root : "div";
   return <Comp data-slot="sidebar-group-label" className={clsx(className)} {...props} />;
 }
@@ -29,5 +33,12 @@ export function SidebarGroupAction({
   ...props
 }: ComponentProps<"button"> & { asChild?: boolean }) {
   const Comp = asChild ? Slot.Root : "button";
-  return <Comp data-slot="sidebar-group-action" type={asChild ? undefined : "button"} className={clsx(className)} {...props} />;
+  return (
+    <Comp
+      data-slot="sidebar-group-action"
+      type={asChild ? undefined : "button"}
+      className={clsx(className)}
+      {...props}
+    />
+  );
 }

@@ -2,7 +2,8 @@ import { clsx } from "clsx";
 import { useLayoutEffect, useRef, type ComponentProps } from "react";
 import { useComposedRefs } from "./compose-refs";
 
-const SIZES_ITSELF = typeof CSS !== "undefined" && typeof CSS.supports === "function" && CSS.supports("field-sizing", "content");
+const SIZES_ITSELF =
+  typeof CSS !== "undefined" && typeof CSS.supports === "function" && CSS.supports("field-sizing", "content");
 
 /** Grows with its content (at least 64 px, from the sheet). */
 export function Textarea({ className, ref, onInput, value, ...props }: ComponentProps<"textarea">) {
