@@ -1,7 +1,7 @@
 # make run   - set up, build and start Quorbel
 # make test  - set up, build and run every test
 # make build - set up and build into build/
-# make bench - start-up, memory and idle benchmarks of the program, and the document benchmarks
+# make bench - start-up, memory, idle and timing benchmarks of the program, and the document benchmarks
 
 SHELL := /bin/bash
 BUILD ?= build
@@ -57,6 +57,7 @@ run: build
 bench: build
 	/usr/bin/python3 tests/bench/startup.py $(BUILD)
 	/usr/bin/python3 tests/bench/watcher_idle.py $(BUILD)
+	/usr/bin/python3 tests/bench/timings.py $(BUILD)
 	cd web && npx vitest bench --run
 
 clean:
