@@ -6,6 +6,7 @@ import { AddField } from "../composer/add-field";
 import { ListEmpty } from "../list/list-empty";
 import { OpenList } from "../list/open-list";
 import { TooltipProvider } from "../kit/tooltip";
+import { exposeToAutomation } from "./automation";
 import { ConfirmDialog } from "./confirm-dialog";
 import { SectionsContext, ShareContext, StatusesContext } from "./contexts";
 import { useRoot, type Root } from "./use-root";
@@ -18,6 +19,7 @@ export function App() {
 
 export function AppRoot({ store, search }: { store: TodoListApi; search?: string }) {
   const root = useRoot(store, search);
+  exposeToAutomation(root);
   if (!root.loaded) return <div data-slot="app-shell" data-page="main" data-state="loading" />;
   const { contexts } = root;
   return (

@@ -305,6 +305,18 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
 
   useEffect(() => writeShowActivity(activityOpen), [activityOpen]);
 
+  // Ctrl+N opens the composer from anywhere in the window.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || event.altKey || event.shiftKey || event.repeat) return;
+      if (!(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== "n") return;
+      event.preventDefault();
+      ops.newTodo();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [ops]);
+
   useEffect(() => {
     if (!selection) return;
     const row = document.querySelector(`[data-todo-id="${CSS.escape(selection)}"]`);
