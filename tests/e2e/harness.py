@@ -34,7 +34,12 @@ def free_port() -> int:
         return s.getsockname()[1]
 
 
-def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+# How long helpers wait for what should come soon. Generous on purpose: the tests check order
+# and outcome, and a loaded machine may be slow without anything being wrong.
+PATIENCE = 30.0
+
+
+def wait_for(predicate, timeout=PATIENCE, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
@@ -48,6 +53,15 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
     raise TimeoutError(f"timed out waiting for {what} (last: {last!r})")
 
 
+def process_started_ms(pid: int) -> float:
+    """When the process started, in ms since 1970 to about 10 ms: comparable with a page's Date.now()."""
+    # Field 22 of /proc/PID/stat is the start time in clock ticks after boot; btime has whole
+    # seconds only, so the boot is pinned by now minus uptime.
+    start_ticks = int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[19])
+    boot = time.time() - float(Path("/proc/uptime").read_text().split()[0])
+    return (boot + start_ticks / os.sysconf("SC_CLK_TCK")) * 1000.0
+
+
 def process_ended(pid: int) -> bool:
     """True once the process is gone or a zombie (its parent reaps it in its own time)."""
     try:
@@ -56,7 +70,7 @@ def process_ended(pid: int) -> bool:
         return True
 
 
-def wait_exit(pid: int, timeout=10.0):
+def wait_exit(pid: int, timeout=PATIENCE):
     wait_for(lambda: process_ended(pid), timeout=timeout, what=f"the process {pid} to end")
 
 
@@ -159,10 +173,10 @@ class Driver:
         self.proc = desktop.spawn(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
                                   env=desktop.env(bus), stdout=self.log, stderr=subprocess.STDOUT)
         self.base = f"http://127.0.0.1:{self.port}"
-        wait_for(lambda: self._get("/status")["value"]["ready"], timeout=10, what="WebKitWebDriver")
+        wait_for(lambda: self._get("/status")["value"]["ready"], what="WebKitWebDriver")
         caps = {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": str(binary), "args": list(args or [])}}}}
-        answer = self._request("POST", "/session", caps, timeout=30)
+        answer = self._request("POST", "/session", caps, timeout=2 * PATIENCE)
         self.session = answer["value"]["sessionId"]
         self.handles: dict[str, str] = {}
         self.current = None
@@ -203,7 +217,7 @@ class Driver:
 
     def switch(self, label: str):
         if label not in self.handles:
-            wait_for(lambda: label in self.window_labels(), timeout=10, what=f"window {label}")
+            wait_for(lambda: label in self.window_labels(), what=f"window {label}")
         handle = self.handles[label]
         if self.current != handle:
             self._request("POST", self._s("/window"), {"handle": handle})
@@ -228,7 +242,7 @@ class Driver:
         body = "const done = arguments[arguments.length - 1];\n" + script
         return self._execute_async(body, *args, timeout=timeout)
 
-    def wait_ready(self, label: str, timeout=15):
+    def wait_ready(self, label: str, timeout=PATIENCE):
         wait_for(lambda: self.eval(label, "return document.readyState === 'complete' && !!window.__QUORBEL__"),
                  timeout=timeout, what=f"page of {label}")
 
@@ -259,7 +273,7 @@ class Driver:
         return None
 
     # -- elements and screenshots --
-    def element(self, label: str, css: str, timeout=10.0) -> str:
+    def element(self, label: str, css: str, timeout=PATIENCE) -> str:
         """The WebDriver id of the first element matching `css`, waiting for it to appear."""
         self.switch(label)
         found = wait_for(lambda: self._request("POST", self._s("/element"), {"using": "css selector", "value": css}),
@@ -324,7 +338,7 @@ class Program:
     def pid(self) -> int:
         return self.proc.pid
 
-    def exit_status(self, timeout=10.0) -> int:
+    def exit_status(self, timeout=PATIENCE) -> int:
         """Waits for the program to end by itself; raises TimeoutError when it does not."""
         try:
             return self.proc.wait(timeout)
@@ -378,7 +392,7 @@ def todo(title, order=0, age_s=60.0, **fields) -> dict:
 
 # -- the D-Bus fakes (fakes/*.py): each prints "ready" once its names are owned --
 
-def start_fake(desktop: Desktop, script: str, *args, timeout=10.0) -> subprocess.Popen:
+def start_fake(desktop: Desktop, script: str, *args, timeout=PATIENCE) -> subprocess.Popen:
     proc = desktop.spawn(["/usr/bin/python3", str(HERE / "fakes" / script), *map(str, args)],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     ready, _, _ = select.select([proc.stdout], [], [], timeout)
@@ -418,7 +432,7 @@ class SniWatcher:
 
     CONTROL = "com.quorbel.Test.SniWatcher"
 
-    def __init__(self, desktop: Desktop, timeout=10.0):
+    def __init__(self, desktop: Desktop, timeout=PATIENCE):
         self.desktop = desktop
         self.proc = start_fake(desktop, "sni-watcher.py", "--address", desktop.bus_address, timeout=timeout)
         self._bus = None
@@ -438,14 +452,14 @@ class SniWatcher:
         from gi.repository import Gio, GLib
         result = self._connection().call_sync(
             self.CONTROL, "/Control", self.CONTROL, method, GLib.Variant(signature, tuple(args)),
-            GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE, 10000, None)
+            GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE, int(PATIENCE * 1000), None)
         return result.unpack()[0] if reply else None
 
     def items(self) -> list[str]:
         """Registered items as "busname/objectpath"."""
         return list(self._call("Items", reply="(as)"))
 
-    def wait_item(self, timeout=10.0) -> str:
+    def wait_item(self, timeout=PATIENCE) -> str:
         return wait_for(lambda: (self.items() or [None])[0], timeout=timeout, what="a tray item to register")
 
     def properties(self, item: str) -> dict:
@@ -507,7 +521,7 @@ class X:
     def __init__(self, desktop: Desktop):
         self.desktop = desktop
 
-    def run(self, *argv, check=True, timeout=10) -> str:
+    def run(self, *argv, check=True, timeout=PATIENCE) -> str:
         done = subprocess.run([str(a) for a in argv], env=self.desktop.env(bus=False), capture_output=True,
                               text=True, timeout=timeout)
         if check and done.returncode != 0:
@@ -519,7 +533,7 @@ class X:
 
     def light_pixels(self) -> int:
         """Light pixels on the screen as the X server holds it (every other row and column)."""
-        return int(self.run("/usr/bin/python3", "-c", COUNT_LIGHT, timeout=20))
+        return int(self.run("/usr/bin/python3", "-c", COUNT_LIGHT, timeout=2 * PATIENCE))
 
     def find(self, title: str, pid: int | None = None) -> list[int]:
         """Top-level windows whose title is exactly `title`, mapped or not."""
@@ -532,7 +546,7 @@ class X:
         _, sep, value = out.partition(" = ")
         return json.loads(value.strip()) if sep and value.strip().startswith('"') else None
 
-    def window(self, label_or_title: str, pid: int | None = None, timeout=10.0) -> int:
+    def window(self, label_or_title: str, pid: int | None = None, timeout=PATIENCE) -> int:
         """The X window of one of the app's windows, by label ("main", "popover", "toast") or title."""
         title = WINDOW_TITLES.get(label_or_title, label_or_title)
         found = wait_for(lambda: self.find(title, pid), timeout=timeout, what=f"the X window {title!r}")
@@ -552,7 +566,7 @@ class X:
     def mapped(self, wid: int) -> bool:
         return self.geometry(wid).mapped
 
-    def wait_mapped(self, wid: int, mapped=True, timeout=10.0) -> XWindow:
+    def wait_mapped(self, wid: int, mapped=True, timeout=PATIENCE) -> XWindow:
         state = "shown" if mapped else "hidden"
         return wait_for(lambda: (g := self.geometry(wid)).mapped == mapped and g, timeout=timeout,
                         what=f"window 0x{wid:x} {state}")

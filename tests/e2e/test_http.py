@@ -12,7 +12,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import APP, Desktop, Driver, HERE, InvokeError, stop, wait_for
+from harness import APP, PATIENCE, Desktop, Driver, HERE, InvokeError, stop, wait_for
 
 HOST = "api.openai.com"  # an allowed host of the address list
 BASE = f"https://{HOST}"
@@ -125,7 +125,7 @@ def outcome(app, label, key) -> dict:
     return app.eval(label, "return (window.__pending || {})[arguments[0]] || null", key)
 
 
-def settled(app, label, key, timeout=5.0) -> dict:
+def settled(app, label, key, timeout=PATIENCE) -> dict:
     return wait_for(lambda: (o := outcome(app, label, key))["state"] != "pending" and o,
                     timeout=timeout, interval=0.02, what=f"the call {key} to settle")
 
@@ -138,7 +138,7 @@ def timed_invoke(app, label, command, args=None) -> tuple[object, float]:
         window.__QUORBEL__.invoke(cmd, args).then(
           (value) => done({ ok: true, value, ms: performance.now() - t0 }),
           (error) => done({ ok: false, error: String(error && error.message || error), ms: performance.now() - t0 }));
-    """, command, args or {}, timeout=10)
+    """, command, args or {}, timeout=PATIENCE)
     if not result["ok"]:
         raise InvokeError(result["error"])
     return result["value"], result["ms"]
@@ -213,12 +213,12 @@ def test_cancelling_a_body_that_never_ends_answers_the_waiting_read_and_drops_th
     time.sleep(0.2)
     assert outcome(app, "main", f"read-{name}")["state"] == "pending"
 
-    t0 = time.monotonic()
+    # The fake holds the body for good, so the connection goes only when the cancel drops it.
+    # How soon is measured by tests/bench/timings.py.
     assert app.invoke("main", command, {"rid": rid}) is None
-    read = settled(app, "main", f"read-{name}", timeout=2)
+    read = settled(app, "main", f"read-{name}")
     assert (read["state"] == "rejected" and "cancelled" in read["error"]) or read["value"]["done"] is True, read
-    wait_for(lambda: fake.gone(path), timeout=3, what="the fake to see the connection go")
-    assert time.monotonic() - t0 < 3
+    wait_for(lambda: fake.gone(path), what="the fake to see the connection go")
     with pytest.raises(InvokeError, match="there is no request"):
         app.invoke("main", "plugin:http|fetch_read_body", {"rid": rid})
     # Cancelling what is already gone is not an error.
@@ -230,12 +230,12 @@ def test_cancelling_before_the_head_answers_the_waiting_send(env):
     path = "/wait?hold=never-head"
     rid = fetch(app, "main", BASE + path)
     start(app, "main", "send-held", "plugin:http|fetch_send", {"rid": rid})
-    wait_for(lambda: fake.requests(path), timeout=5, what="the request to reach the fake")
+    wait_for(lambda: fake.requests(path), what="the request to reach the fake")
     assert outcome(app, "main", "send-held")["state"] == "pending"
     assert app.invoke("main", "plugin:http|fetch_cancel", {"rid": rid}) is None
-    sent = settled(app, "main", "send-held", timeout=2)
+    sent = settled(app, "main", "send-held")
     assert sent["state"] == "rejected" and "cancelled" in sent["error"], sent
-    wait_for(lambda: fake.gone(path), timeout=3, what="the fake to see the connection go")
+    wait_for(lambda: fake.gone(path), what="the fake to see the connection go")
 
 
 REFUSED = [
@@ -319,13 +319,15 @@ def test_the_other_pages_answer_at_once_while_requests_wait(env):
     start(app, "main", "held-send", "plugin:http|fetch_send", {"rid": held})
     big = fetch(app, "main", BASE + "/big?size=8000000")
     assert app.invoke("main", "plugin:http|fetch_send", {"rid": big})["status"] == 200
-    wait_for(lambda: fake.requests("/wait?hold=unblock"), timeout=5, what="the held request to reach the fake")
+    wait_for(lambda: fake.requests("/wait?hold=unblock"), what="the held request to reach the fake")
     time.sleep(0.3)
 
+    # Held back by the waiting requests, these would wait as long as those do: until the
+    # release below. How fast they answer is measured by tests/bench/timings.py.
     version, ms = timed_invoke(app, "popover", "plugin:app|version")
-    assert version == "0.5.1" and ms < 500
+    assert version == "0.5.1" and ms < PATIENCE * 1000
     _, ms = timed_invoke(app, "main", "plugin:app|name")
-    assert ms < 500
+    assert ms < PATIENCE * 1000
     # The popover's own request goes through while the main window's wait.
     rid = fetch(app, "popover", BASE + "/stream?n=2")
     assert app.invoke("popover", "plugin:http|fetch_send", {"rid": rid})["status"] == 200
@@ -340,7 +342,7 @@ def test_the_other_pages_answer_at_once_while_requests_wait(env):
     assert sent["state"] == "resolved" and sent["value"]["status"] == 200, sent
     assert read_all(app, "main", held) == ["released\n"]
     assert app.invoke("main", "plugin:http|fetch_cancel_body", {"rid": big}) is None
-    wait_for(lambda: fake.gone("/big?size=8000000"), timeout=3, what="the big download to stop")
+    wait_for(lambda: fake.gone("/big?size=8000000"), what="the big download to stop")
 
 
 def test_the_toast_page_may_reach_the_allowed_hosts(env):

@@ -9,7 +9,7 @@ import zlib
 
 import pytest
 
-from harness import APP, SHIPPED_APP, X, launch_app, seed_store, stamp, todo, wait_for
+from harness import APP, PATIENCE, SHIPPED_APP, X, launch_app, seed_store, stamp, todo, wait_for
 
 THEME_KEY = "quorbel:theme2"
 
@@ -74,9 +74,10 @@ def stamps(app, label):
 
 
 def reload(app, label):
-    app.eval(label, "location.reload()")
-    time.sleep(0.2)
-    app.wait_ready(label)
+    # The old page carries a mark, so its own "ready" is never taken for the new page's.
+    app.eval(label, "window.__old = true; location.reload()")
+    wait_for(lambda: app.eval(label, "return document.readyState === 'complete' && !!window.__QUORBEL__"
+                                     " && !window.__old"), what=f"the reloaded page of {label}")
 
 
 def png_pixel(png: bytes, x: int, y: int) -> tuple:
@@ -150,14 +151,14 @@ def test_the_tray_title_counts_open_urgent_to_dos_outside_the_backlog(desktop, w
     app = start_app()
     item = watcher.wait_item()
     title = lambda: watcher.properties(item).get("Title")  # noqa: E731
-    wait_for(lambda: title() == "2", timeout=5, what="the title 2")
+    wait_for(lambda: title() == "2", what="the title 2")
 
     # Another window's save clears them: the title empties, and never reads "0" on the way.
     rid = app.invoke("main", "plugin:store|load", {"path": "quorbel.json", "options": {"autoSave": False}})["rid"]
     cleared = [dict(t, urgent=False, updatedAt=stamp()) for t in urgent] + others
     app.invoke("main", "plugin:store|set", {"rid": rid, "key": "data",
                                             "value": {"version": 1, "todos": cleared, "projects": []}})
-    seen, deadline = [], time.monotonic() + 5
+    seen, deadline = [], time.monotonic() + PATIENCE
     while time.monotonic() < deadline and (not seen or seen[-1] != ""):
         seen.append(title())
         time.sleep(0.02)
@@ -187,7 +188,7 @@ def test_the_toast_buttons_are_readable_on_the_dark_card(app):
                                     "body": "Home", "at": at, "repeating": False})
     app.wait_ready("toast")
     wait_for(lambda: app.eval("toast", "return document.querySelectorAll('article.toast .toast-btn').length"),
-             timeout=10, what="the toast card")
+             what="the toast card")
     assert stamps(app, "toast") == ["dark", True]
     buttons = app.eval("toast", """
         const card = getComputedStyle(document.querySelector('article.toast')).backgroundColor;
@@ -214,4 +215,4 @@ def test_the_main_window_shows_its_page_on_the_screen(desktop, binary):
     env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
     launch_app(desktop, binary, env=env)
     # The Add button's face.
-    wait_for(lambda: x.light_pixels() > 200, timeout=20, interval=0.3, what="the page on the screen")
+    wait_for(lambda: x.light_pixels() > 200, timeout=2 * PATIENCE, interval=0.3, what="the page on the screen")

@@ -122,7 +122,7 @@ def test_a_link_opens_in_the_default_application_without_the_apps_rendering_swit
         "[Default Applications]\nx-scheme-handler/https=stand-in-browser.desktop\n")
 
     app.invoke("main", "plugin:opener|open_url", {"url": "https://example.com/a?b=1"})
-    started = wait_for(lambda: out.exists() and out.read_text(), timeout=10, what="the browser to start")
+    started = wait_for(lambda: out.exists() and out.read_text(), what="the browser to start")
     assert "url=https://example.com/a?b=1" in started
     # The app paints without GL here and told GDK and WebKit so; a browser it starts must not
     # inherit that.

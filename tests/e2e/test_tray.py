@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from harness import SHIPPED_APP, Program, SniWatcher, X, launch_app, wait_for
+from harness import PATIENCE, SHIPPED_APP, Program, SniWatcher, X, launch_app, wait_for
 
 SCREEN = (1440, 900)
 POPOVER = (340, 460)
@@ -31,7 +31,7 @@ def bus_names(desktop) -> str:
     return subprocess.run(
         ["gdbus", "call", "--address", desktop.bus_address, "--dest", "org.freedesktop.DBus",
          "--object-path", "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ListNames"],
-        capture_output=True, text=True, timeout=10, check=True).stdout
+        capture_output=True, text=True, timeout=PATIENCE, check=True).stdout
 
 
 def assert_near(window, x, y, slack=2):
@@ -144,7 +144,7 @@ def test_the_shortcut_press_toggles_the_popover_and_the_release_does_nothing(app
 def test_quit_ends_the_process_with_status_0(desktop, watcher, x, how):
     program = launch_app(desktop, SHIPPED_APP)
     try:
-        item = watcher.wait_item(timeout=20)
+        item = watcher.wait_item(timeout=2 * PATIENCE)
         if how == "menu":
             assert watcher.click_menu(item, "Quit Quorbel")
         else:
@@ -152,7 +152,7 @@ def test_quit_ends_the_process_with_status_0(desktop, watcher, x, how):
             x.wait_mapped(main)
             x.take_focus(main)
             x.key("ctrl+q")
-        assert program.exit_status(10) == 0, program.log()
+        assert program.exit_status() == 0, program.log()
         wait_for(lambda: item not in watcher.items(), what="the item to leave the tray")
     finally:
         program.stop()
