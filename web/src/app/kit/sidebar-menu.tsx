@@ -1,6 +1,6 @@
 import { clsx } from "clsx";
 import { Slot } from "radix-ui";
-import type { ComponentProps } from "react";
+import { useState, type ComponentProps } from "react";
 import { useSidebar } from "./sidebar-context";
 import { Tooltip, TooltipContent, TooltipTrigger } from "./tooltip";
 
@@ -34,6 +34,7 @@ export function SidebarMenuButton({
   ...props
 }: SidebarMenuButtonProps) {
   const { isMobile, state } = useSidebar();
+  const [tipOpen, setTipOpen] = useState(false);
   const Comp = asChild ? Slot.Root : "button";
   const button = (
     <Comp
@@ -50,10 +51,13 @@ export function SidebarMenuButton({
   if (!tooltip) return button;
 
   const content = typeof tooltip === "string" ? { children: tooltip } : tooltip;
+  // Kept shut rather than merely hidden while it has no use: an open tooltip, even a hidden
+  // one, is the top layer and would take the first Escape from the phone sidebar.
+  const shown = state === "collapsed" && !isMobile;
   return (
-    <Tooltip>
+    <Tooltip open={shown && tipOpen} onOpenChange={setTipOpen}>
       <TooltipTrigger asChild>{button}</TooltipTrigger>
-      <TooltipContent side="right" align="center" hidden={state !== "collapsed" || isMobile} {...content} />
+      <TooltipContent side="right" align="center" {...content} />
     </Tooltip>
   );
 }

@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Sidebar, SidebarInset, SidebarTrigger } from "./sidebar";
 import { SidebarProvider, useSidebar, type SidebarProviderProps } from "./sidebar-context";
+import { SidebarMenu, SidebarMenuButton, SidebarMenuItem } from "./sidebar-menu";
 import { SidebarContent } from "./sidebar-parts";
 
 function Frame(props: Omit<SidebarProviderProps, "children">) {
@@ -83,6 +84,40 @@ describe("sidebar shortcut", () => {
     fireEvent.keyDown(document.body, { key: "b", ctrlKey: true });
     expect(screen.queryByRole("dialog", { name: "Navigation" })).toBeNull();
     expect(cookies).toEqual([]);
+  });
+});
+
+describe("phone sidebar", () => {
+  it("closes on the first Escape and gives focus back to its trigger", async () => {
+    // Radix measures open tooltips; jsdom has no ResizeObserver.
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    render(
+      <SidebarProvider mobile>
+        <Sidebar>
+          <SidebarMenu>
+            <SidebarMenuItem>
+              <SidebarMenuButton tooltip="Inbox">Inbox</SidebarMenuButton>
+            </SidebarMenuItem>
+          </SidebarMenu>
+        </Sidebar>
+        <SidebarTrigger />
+      </SidebarProvider>,
+    );
+    const trigger = screen.getByRole("button", { name: "Open navigation" });
+    fireEvent.click(trigger);
+    expect(document.activeElement?.textContent).toBe("Inbox");
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("dialog", { name: "Navigation" })).toBeNull();
+    // Clicking doesn't focus a button in WebKit, so the trigger is remembered by the click.
+    await waitFor(() => expect(document.activeElement).toBe(trigger));
+    vi.unstubAllGlobals();
   });
 });
 
