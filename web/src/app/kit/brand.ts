@@ -1,2 +1,4 @@
-// The brand tile is also the pages' icon; the page shells link it by the same path.
-export const brandTileUrl = "../assets/brand-tile.png";
+// The brand tile, also the pages' icon; the bundler gives it its served address.
+import tile from "../../../assets/brand-tile.png";
+
+export const brandTileUrl: string = tile;
