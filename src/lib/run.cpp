@@ -16,6 +16,7 @@
 #include "lib/window-events.hpp"
 #include "platform/app-folders.hpp"
 #include "platform/autostart.hpp"
+#include "platform/page-language.hpp"
 #include "platform/page-scripts.hpp"
 #include "platform/services.hpp"
 #include "platform/window-service.hpp"
@@ -132,6 +133,7 @@ void run() {
   host_config.windows = context.windows;
   host_config.on_activate = [](shell::App& app) { show_main_window(app); };
   host_config.page_scripts.push_back(platform::kOpenerPageScript);
+  host_config.languages = {platform::page_language([](const char* name) { return std::getenv(name); })};
   auto made = shell::gtk::make_host(host_config);
   if (!made) die("building the application failed: " + made.error());
   shell::gtk::Host& host = *made.value();

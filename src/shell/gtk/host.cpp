@@ -421,6 +421,12 @@ void HostImpl::build_context() {
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  if (!config.languages.empty()) {
+    std::vector<const char*> languages;
+    for (const std::string& tag : config.languages) languages.push_back(tag.c_str());
+    languages.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context_, languages.data());
+  }
 }
 
 bool is_own_page(WebKitWebView* view) {

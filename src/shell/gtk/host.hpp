@@ -33,6 +33,9 @@ struct HostConfig {
   std::vector<std::string> page_scripts;  // injected into every page after the bridge
   // A second start of the program asked this one to come forward (main thread).
   std::function<void(App&)> on_activate;
+  // The languages the pages report (navigator.language, Intl), most preferred first; empty
+  // leaves WebKit's own choice.
+  std::vector<std::string> languages;
 };
 
 class Host {
