@@ -12,6 +12,7 @@
 #include <map>
 
 #include "bridge-script.hpp"
+#include "context-menu.hpp"
 #include "main-context.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"
@@ -595,6 +596,8 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
                      return TRUE;
                    }),
                    nullptr);
+  // WebKit's own menu only inside editable fields; elsewhere the page's menus rule.
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   // alert() and confirm() become native dialogs over the page's window; the page waits.
   g_signal_connect(view, "script-dialog", G_CALLBACK(+[](WebKitWebView* v, WebKitScriptDialog* dialog,
                                                           gpointer data) -> gboolean {
