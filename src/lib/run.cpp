@@ -16,6 +16,8 @@
 #include "lib/window-events.hpp"
 #include "platform/app-folders.hpp"
 #include "platform/autostart.hpp"
+#include "platform/clock.hpp"
+#include "platform/page-cookies.hpp"
 #include "platform/page-language.hpp"
 #include "platform/page-scripts.hpp"
 #include "platform/services.hpp"
@@ -133,6 +135,10 @@ void run() {
   host_config.windows = context.windows;
   host_config.on_activate = [](shell::App& app) { show_main_window(app); };
   host_config.page_scripts.push_back(platform::kOpenerPageScript);
+  static platform::SystemClock clock;
+  static platform::PageCookies cookies(platform::default_page_cookies_file(), platform::now_ms(clock));
+  host_config.cookies = [] { return cookies.list(platform::now_ms(clock)); };
+  host_config.set_cookie = [](const shell::Json& cookie) { return cookies.set(cookie, platform::now_ms(clock)); };
   host_config.languages = {platform::page_language([](const char* name) { return std::getenv(name); })};
   auto made = shell::gtk::make_host(host_config);
   if (!made) die("building the application failed: " + made.error());

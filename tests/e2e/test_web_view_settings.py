@@ -1,11 +1,11 @@
-"""How the web views map to the desktop: WebKit's own context menu shows only inside editable
-fields, and the page's language follows the locale."""
+"""How the web views map to the desktop: the pages' cookies outlive a restart, WebKit's own
+context menu shows only inside editable fields, and the page's language follows the locale."""
 
 import time
 
 import pytest
 
-from harness import X, wait_for
+from harness import X, wait_exit, wait_for
 
 
 def run_with(desktop, monkeypatch, **variables):
@@ -22,6 +22,70 @@ def run_with(desktop, monkeypatch, **variables):
         return merged
 
     monkeypatch.setattr(desktop, "env", env)
+
+
+def cookies(app, label="main"):
+    return app.eval(label, "return document.cookie")
+
+
+def set_cookie(app, text, label="main"):
+    return app.eval(label, "document.cookie = arguments[0]; return document.cookie", text)
+
+
+def quit_with_ctrl_q(desktop, app):
+    x = X(desktop)
+    pid = app.app_pid()
+    x.take_focus(x.window("main", pid))
+    x.key("ctrl+q")
+    wait_exit(pid)
+    app.close()
+
+
+# Each line sets one cookie and gives what document.cookie reads afterwards.
+FUTURE = "Fri, 01 Jan 2100 00:00:00 GMT"
+COOKIE_RULES = [
+    ("sidebar_state=true; path=/; max-age=604800", "sidebar_state=true"),
+    ("draft=1", "sidebar_state=true; draft=1"),
+    # A new value keeps the cookie's place.
+    ("sidebar_state=false; path=/; max-age=604800", "sidebar_state=false; draft=1"),
+    # Set, then taken out by a max-age of 0.
+    ("gone=1; max-age=60", "sidebar_state=false; draft=1; gone=1"),
+    ("gone=; max-age=0", "sidebar_state=false; draft=1"),
+    ("old=1; expires=Thu, 01 Jan 1970 00:00:00 GMT", "sidebar_state=false; draft=1"),
+    # Max-Age wins over Expires.
+    (f"late=1; expires={FUTURE}; max-age=0", "sidebar_state=false; draft=1"),
+    # Kept, but not for this page's path.
+    ("deep=1; path=/deep", "sidebar_state=false; draft=1"),
+    # Script can't set an HttpOnly cookie, nor one for another site.
+    ("secret=1; HttpOnly", "sidebar_state=false; draft=1"),
+    ("other=1; domain=example.com", "sidebar_state=false; draft=1"),
+]
+
+
+def test_page_cookies_follow_the_cookie_rules_and_reach_every_window(start_app):
+    app = start_app()
+    assert cookies(app) == ""
+    for text, expected in COOKIE_RULES:
+        assert set_cookie(app, text) == expected, text
+    app.wait_ready("popover")
+    wait_for(lambda: cookies(app, "popover") == "sidebar_state=false; draft=1", what="the cookies in the popover")
+    # A change made in another window reaches this one too.
+    assert set_cookie(app, "sidebar_state=true; path=/; max-age=604800", "popover") == "sidebar_state=true; draft=1"
+    wait_for(lambda: cookies(app) == "sidebar_state=true; draft=1", what="the popover's change in the main window")
+
+
+def test_a_cookie_with_a_lifetime_outlives_a_restart_and_a_session_cookie_does_not(desktop, start_app):
+    app = start_app()
+    set_cookie(app, "draft=1")
+    assert set_cookie(app, "sidebar_state=true; path=/; max-age=604800") == "draft=1; sidebar_state=true"
+    quit_with_ctrl_q(desktop, app)
+    # Kept in the app's own data folder.
+    assert "sidebar_state" in (desktop.data_dir / "cookies.json").read_text()
+
+    again = start_app()
+    assert cookies(again) == "sidebar_state=true"
+    again.wait_ready("popover")
+    assert cookies(again, "popover") == "sidebar_state=true"
 
 
 def popup_menus(x, pid) -> list[int]:

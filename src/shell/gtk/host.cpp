@@ -13,6 +13,7 @@
 
 #include "bridge-script.hpp"
 #include "context-menu.hpp"
+#include "cookie-script.hpp"
 #include "main-context.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"
@@ -74,6 +75,9 @@ class HostWindow final : public Window {
  public:
   HostWindow(HostImpl& host, WindowConfig config, GtkWidget* window, WebKitWebView* view)
       : host_(host), config_(std::move(config)), window_(window), view_(view) {}
+  ~HostWindow() override {
+    if (cookie_script_) webkit_user_script_unref(cookie_script_);
+  }
 
   const std::string& label() const override { return config_.label; }
   const WindowConfig& config() const { return config_; }
@@ -147,6 +151,7 @@ class HostWindow final : public Window {
 
   bool on_top_ = false;
   bool reported_focus_ = false;  // the focus state the window-event handler last heard
+  WebKitUserScript* cookie_script_ = nullptr;  // the page's cookies as of its next load
   Theme theme_ = Theme::System;
 
  private:
@@ -339,6 +344,8 @@ struct HostImpl final : Host, App {
   bool own_bus_name();
   void build_context();
   void on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply);
+  WebKitUserScript* make_cookie_script() const;
+  void on_cookie(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply);
 
   // GTK counts a keyboard grab (the global shortcut's own, while its key is down) and the
   // hand-over from pointer focus to real focus as a focus loss; the X server knows better.
@@ -465,6 +472,40 @@ void HostImpl::on_message(WebKitUserContentManager* manager, JSCValue* value, We
   dispatch_(std::move(call));
 }
 
+WebKitUserScript* HostImpl::make_cookie_script() const {
+  std::string text = cookie_script(config.cookies ? config.cookies() : Json::array());
+  return webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+}
+
+void HostImpl::on_cookie(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply) {
+  // The page has already changed its own copy; nothing waits for the answer.
+  JSCValue* none = jsc_value_new_null(jsc_value_get_context(value));
+  webkit_script_message_reply_return_value(reply, none);
+  g_object_unref(none);
+  auto it = by_manager_.find(manager);
+  if (it == by_manager_.end() || !is_own_page(it->second->view()) || !jsc_value_is_string(value) ||
+      !config.set_cookie) {
+    return;
+  }
+  char* text = jsc_value_to_string(value);
+  Json cookie = Json::parse(text, text + std::strlen(text), nullptr, false);
+  g_free(text);
+  if (auto kept = config.set_cookie(cookie); !kept) return log("a page's cookie was not kept: " + kept.error());
+  std::string list = (config.cookies ? config.cookies() : Json::array()).dump(-1, ' ', false,
+                                                                             Json::error_handler_t::replace);
+  for (auto& w : windows_) {
+    WebKitUserContentManager* own = webkit_web_view_get_user_content_manager(w->view());
+    if (w->cookie_script_) {
+      webkit_user_content_manager_remove_script(own, w->cookie_script_);
+      webkit_user_script_unref(w->cookie_script_);
+    }
+    w->cookie_script_ = make_cookie_script();
+    webkit_user_content_manager_add_script(own, w->cookie_script_);
+    if (w.get() != it->second) send_event(w->view(), "quorbel:cookies", list);
+  }
+}
+
 Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   if (window(wc.label)) return fail("a window labelled \"" + wc.label + "\" already exists");
 
@@ -475,7 +516,17 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+  WebKitUserScript* cookies = make_cookie_script();
+  webkit_user_content_manager_add_script(manager, cookies);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quorbel", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quorbelCookie", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::quorbelCookie",
+                   G_CALLBACK(+[](WebKitUserContentManager* m, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer data) -> gboolean {
+                     static_cast<HostImpl*>(data)->on_cookie(m, value, reply);
+                     return TRUE;
+                   }),
+                   this);
   g_signal_connect(manager, "script-message-with-reply-received::quorbel",
                    G_CALLBACK(+[](WebKitUserContentManager* m, JSCValue* value, WebKitScriptMessageReply* reply,
                                   gpointer data) -> gboolean {
@@ -543,6 +594,7 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   auto owned = std::make_unique<HostWindow>(*this, wc, gwindow, view);
   HostWindow* hw = owned.get();
   hw->on_top_ = wc.always_on_top;
+  hw->cookie_script_ = cookies;
   windows_.push_back(std::move(owned));
   by_manager_[webkit_web_view_get_user_content_manager(view)] = hw;
   if (!first_view_) first_view_ = view;

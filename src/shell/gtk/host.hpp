@@ -33,6 +33,11 @@ struct HostConfig {
   std::vector<std::string> page_scripts;  // injected into every page after the bridge
   // A second start of the program asked this one to come forward (main thread).
   std::function<void(App&)> on_activate;
+  // The pages' cookies, which WebKit keeps for no custom-scheme page: the kept list
+  // ([{name, value, path, expires}]) and keeping one a page set. Unset, a page's cookies
+  // last as long as the page.
+  std::function<Json()> cookies;
+  std::function<Result<void>(const Json& cookie)> set_cookie;
   // The languages the pages report (navigator.language, Intl), most preferred first; empty
   // leaves WebKit's own choice.
   std::vector<std::string> languages;
