@@ -1,5 +1,6 @@
 """How the web views map to the desktop: the pages' cookies outlive a restart, WebKit's own
-context menu shows only inside editable fields, and the page's language follows the locale."""
+context menu shows only inside editable fields, reduced motion follows the desktop's animation
+setting, and the page's language follows the locale."""
 
 import time
 
@@ -135,6 +136,22 @@ def test_webkit_menu_shows_only_in_an_editable_field(desktop, start_app):
     assert len(menu) == 1
     x.key("Escape")
     wait_for(lambda: popup_menus(x, pid) == [], what="the menu to close")
+
+
+MOTION = """return [matchMedia('(prefers-reduced-motion: reduce)').matches,
+                    matchMedia('(prefers-reduced-motion: no-preference)').matches]"""
+
+
+@pytest.mark.parametrize("setting, reduced", [(None, False), ("false", True), ("true", False)],
+                         ids=["unset", "animations-off", "animations-on"])
+def test_reduced_motion_follows_the_desktop_animation_setting(desktop, start_app, setting, reduced):
+    if setting is not None:
+        # What GTK reads when no settings daemon runs, as under Xvfb.
+        folder = desktop.home / ".config" / "gtk-3.0"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "settings.ini").write_text(f"[Settings]\ngtk-enable-animations={setting}\n")
+    app = start_app()
+    assert app.eval("main", MOTION) == [reduced, not reduced]
 
 
 LANGUAGE = """return [navigator.language, navigator.languages, Intl.DateTimeFormat().resolvedOptions().locale]"""
