@@ -1,7 +1,7 @@
 # make run   - set up, build and start Quorbel
 # make test  - set up, build and run every test
 # make build - set up and build into build/
-# make bench - start-up, memory, idle and timing benchmarks of the program, and the document benchmarks
+# make bench - start-up and memory (empty and with a large list), idle and timing benchmarks of the program, and the document benchmarks
 
 SHELL := /bin/bash
 BUILD ?= build
