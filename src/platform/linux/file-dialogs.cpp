@@ -49,6 +49,9 @@ class GtkFileDialogs : public FileDialogs {
       } else {
         gtk_file_chooser_set_filename(chooser, options.default_path->c_str());
       }
+    } else if (options.directory) {
+      // GTK would open on "Recent", which holds no folders to choose.
+      gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     }
     for (const auto& f : options.filters) {
       GtkFileFilter* filter = gtk_file_filter_new();

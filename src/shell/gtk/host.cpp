@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "bridge-script.hpp"
 #include "context-menu.hpp"
@@ -437,6 +438,16 @@ void HostImpl::build_context() {
   }
 }
 
+// WebKit paints without compositing when told to by its policy or by the variable users set
+// to work around broken GL drivers.
+bool paints_composited(WebKitSettings* settings) {
+  if (webkit_settings_get_hardware_acceleration_policy(settings) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) {
+    return false;
+  }
+  const char* off = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  return !off || std::string_view(off) == "0";
+}
+
 bool is_own_page(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   return uri && g_str_has_prefix(uri, kOrigin);
@@ -555,6 +566,19 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
   // The test build runs under Xvfb, where software GL only costs memory and CPU.
   if (automation_on) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  // Without compositing, this WebKit hangs the page for good at its first view transition.
+  // Turned off, the page's own check finds none and its changes simply run.
+  if (!paints_composited(settings)) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+      WebKitFeature* feature = webkit_feature_list_get(features, i);
+      const std::string id = webkit_feature_get_identifier(feature);
+      if (id == "ViewTransitions" || id == "CrossDocumentViewTransitions") {
+        webkit_settings_set_feature_enabled(settings, feature, FALSE);
+      }
+    }
+    webkit_feature_list_unref(features);
   }
 
   GtkWidget* gwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
