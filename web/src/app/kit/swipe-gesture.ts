@@ -10,12 +10,26 @@ export const FLICK_PX_PER_MS = 0.35;
 export const SETTLE_MS = 220;
 export const SETTLE_EASING = "cubic-bezier(0.32, 0.72, 0, 1)";
 
-export function prefersReducedMotion(): boolean {
-  try {
-    return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
-  } catch {
-    return false;
-  }
+export { reducedMotion as prefersReducedMotion } from "../../lib/look/view-transition";
+
+type TouchHandler = (event: TouchEvent) => void;
+
+/** Listens to one finger gesture's events on `target`; answers the way to stop. */
+export function listenTouches(target: EventTarget, start: TouchHandler, move: TouchHandler, end: TouchHandler): () => void {
+  const on = (name: string, handler: TouchHandler, options?: AddEventListenerOptions) =>
+    target.addEventListener(name, handler as EventListener, options);
+  const off = (name: string, handler: TouchHandler) => target.removeEventListener(name, handler as EventListener);
+  on("touchstart", start, { passive: true });
+  // Not passive: a claimed move stops the page from scrolling.
+  on("touchmove", move, { passive: false });
+  on("touchend", end);
+  on("touchcancel", end);
+  return () => {
+    off("touchstart", start);
+    off("touchmove", move);
+    off("touchend", end);
+    off("touchcancel", end);
+  };
 }
 
 /**

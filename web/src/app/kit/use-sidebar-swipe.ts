@@ -6,6 +6,7 @@ import {
   SETTLE_EASING,
   SETTLE_MS,
   goesThrough,
+  listenTouches,
   prefersReducedMotion,
 } from "./swipe-gesture";
 import { isTextEntry } from "./editable";
@@ -151,16 +152,10 @@ export function useSidebarSwipe({ enabled = true, open, setOpen }: SidebarSwipeO
       settling = setTimeout(finish, SETTLE_MS);
     };
 
-    document.addEventListener("touchstart", onStart, { passive: true });
-    document.addEventListener("touchmove", onMove, { passive: false });
-    document.addEventListener("touchend", onEnd);
-    document.addEventListener("touchcancel", onEnd);
+    const stop = listenTouches(document, onStart, onMove, onEnd);
     return () => {
       clearTimeout(settling);
-      document.removeEventListener("touchstart", onStart);
-      document.removeEventListener("touchmove", onMove);
-      document.removeEventListener("touchend", onEnd);
-      document.removeEventListener("touchcancel", onEnd);
+      stop();
     };
   }, [enabled]);
 }

@@ -7,6 +7,7 @@ import {
   SETTLE_EASING,
   SETTLE_MS,
   goesThrough,
+  listenTouches,
   prefersReducedMotion,
 } from "./swipe-gesture";
 
@@ -105,16 +106,10 @@ export function useSwipeBack({ enabled = true, leaves = false, onBack }: SwipeBa
         if (back) onBack();
       };
 
-      drawer.addEventListener("touchstart", onStart, { passive: true });
-      drawer.addEventListener("touchmove", onMove, { passive: false });
-      drawer.addEventListener("touchend", onEnd);
-      drawer.addEventListener("touchcancel", onEnd);
+      const stop = listenTouches(drawer, onStart, onMove, onEnd);
       return () => {
         clearTimeout(settling);
-        drawer.removeEventListener("touchstart", onStart);
-        drawer.removeEventListener("touchmove", onMove);
-        drawer.removeEventListener("touchend", onEnd);
-        drawer.removeEventListener("touchcancel", onEnd);
+        stop();
       };
     },
     [enabled],

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { todo as fixtureTodo } from "../../lib/todo-fixtures";
 import { projectPalette, type Project, type Todo, type TodoList } from "../../lib/todo-list";
 import { marksOnboarded, showsOnboarding } from "./first-run";
 import { shareValue } from "./share-value";
@@ -13,19 +14,7 @@ import {
 import { ALL, UNFILED, clearableCount, composerDefaultProject, liveView, newProjectColour, viewName } from "./view";
 
 const project = (id: string, name = id): Project => ({ id, name, color: "red", order: 0 });
-const todo = (over: Partial<Todo>): Todo => ({
-  id: "t",
-  title: "T",
-  projectId: null,
-  parentId: null,
-  order: 0,
-  done: false,
-  completedAt: null,
-  urgent: false,
-  dueAt: null,
-  createdAt: "2026-01-01T00:00:00.000Z",
-  ...over,
-});
+const todo = (over: Partial<Todo> & { id?: string }): Todo => fixtureTodo(over.id ?? "t", over);
 
 describe("the view", () => {
   const projects = [project("p1", "Home"), project("p2", "Work")];
