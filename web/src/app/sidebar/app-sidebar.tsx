@@ -1,0 +1,223 @@
+// The main window's frame: the sidebar with the views, the projects, the search field and the
+// Settings button, and the content beside it. It changes nothing itself; it calls its handlers.
+
+import { Inbox, ListTodo, PanelLeft, Plus, RefreshCw, Settings, Users } from "lucide-react";
+import { useState, type CSSProperties, type ReactNode, type RefObject } from "react";
+import type { Project } from "../../lib/todo-list";
+import { projectColour } from "../../lib/todo-list";
+import { Popover, PopoverContent, PopoverTrigger } from "../kit/popover";
+import { Sidebar, SidebarInset, SidebarTrigger } from "../kit/sidebar";
+import { SidebarProvider, useSidebar } from "../kit/sidebar-context";
+import { SidebarMenu, SidebarMenuBadge, SidebarMenuButton, SidebarMenuItem } from "../kit/sidebar-menu";
+import { SidebarContent, SidebarFooter, SidebarGroup, SidebarGroupAction, SidebarGroupLabel, SidebarHeader } from "../kit/sidebar-parts";
+import { ALL, UNFILED, type ViewId } from "../root/view";
+import { ProgressRing } from "./progress-ring";
+import { QuickPanel, type QuickPanelProps } from "./quick-panel";
+import { SidebarSearch } from "./sidebar-search";
+import { useProjectDrag } from "./use-project-drag";
+import { useSheetMode, useTouchLayout } from "./use-sheet-mode";
+import { BrandTile, Wordmark } from "./wordmark";
+import "./sidebar.css";
+
+export const SIDEBAR_WIDTH = "222px";
+
+export interface SidebarProject {
+  project: Project;
+  open: number;
+  progress: { done: number; total: number };
+  shared: boolean;
+}
+
+export type SyncRowState = "off" | "syncing" | "ok" | "error";
+
+export const syncLabels: Record<SyncRowState, string> = { off: "Off", syncing: "Syncing", ok: "On", error: "Error" };
+
+export interface AppSidebarProps {
+  view: ViewId;
+  onViewChange: (view: ViewId) => void;
+  allCount: number;
+  unfiledCount: number;
+  projects: readonly SidebarProject[];
+  onReorderProjects: (ids: string[]) => void;
+  onNewProject: () => void;
+  query: string;
+  onQueryChange: (query: string) => void;
+  searchPlaceholder: string;
+  searchRef?: RefObject<HTMLInputElement | null>;
+  /** Only inside the window shell, once sync exists. */
+  sync?: { state: SyncRowState; onOpen: () => void };
+  menu: Omit<QuickPanelProps, "onClose">;
+  children: ReactNode;
+}
+
+export function AppSidebar(props: AppSidebarProps) {
+  const sheetMode = useSheetMode();
+  return (
+    <SidebarProvider mobile={sheetMode} className="app-frame" style={{ "--sidebar-width": SIDEBAR_WIDTH } as CSSProperties}>
+      <SidebarPanel {...props} sheetMode={sheetMode} />
+      <SidebarInset className="app-main">{props.children}</SidebarInset>
+    </SidebarProvider>
+  );
+}
+
+function Count({ n }: { n: number }) {
+  return n > 0 ? <SidebarMenuBadge>{n}</SidebarMenuBadge> : null;
+}
+
+function SidebarPanel(props: AppSidebarProps & { sheetMode: boolean }) {
+  const { sheetMode, view } = props;
+  const sidebar = useSidebar();
+  const touch = useTouchLayout();
+  const [panelOpen, setPanelOpen] = useState(false);
+  const collapsed = !sheetMode && sidebar.state === "collapsed";
+  const choose = (next: ViewId) => {
+    if (sheetMode) sidebar.setOpenMobile(false);
+    props.onViewChange(next);
+  };
+  const ids = props.projects.map((p) => p.project.id);
+  const drag = useProjectDrag(ids, props.onReorderProjects);
+  const wash = <span className="nav-wash sidebar-highlight" aria-hidden="true" />;
+
+  const settingsOpensProfile = touch && props.menu.onShowProfile;
+
+  return (
+    <Sidebar collapsible="icon" className="app-sidebar" aria-label={sheetMode ? "Projects" : undefined}>
+      <div className="traffic-strip" />
+      <SidebarHeader className="sidebar-brand">
+        {collapsed ? (
+          <button type="button" className="sidebar-expand" aria-label="Expand sidebar" title="Expand sidebar" onClick={() => sidebar.setOpen(true)}>
+            <BrandTile />
+            <PanelLeft className="sidebar-expand-icon" aria-hidden="true" />
+          </button>
+        ) : (
+          <>
+            <BrandTile />
+            <Wordmark />
+            {sheetMode ? null : <SidebarTrigger className="sidebar-collapse" />}
+          </>
+        )}
+      </SidebarHeader>
+      {!collapsed && !sheetMode ? (
+        <SidebarSearch
+          query={props.query}
+          onQueryChange={props.onQueryChange}
+          placeholder={props.searchPlaceholder}
+          inputRef={props.searchRef}
+        />
+      ) : null}
+      <SidebarContent>
+        <SidebarGroup>
+          <SidebarMenu>
+            <SidebarMenuItem>
+              <SidebarMenuButton isActive={view === ALL} tooltip="All tasks" onClick={() => choose(ALL)}>
+                {view === ALL ? wash : null}
+                <ListTodo aria-hidden="true" />
+                <span>All tasks</span>
+              </SidebarMenuButton>
+              <Count n={props.allCount} />
+            </SidebarMenuItem>
+            <SidebarMenuItem>
+              <SidebarMenuButton isActive={view === UNFILED} tooltip="No project" onClick={() => choose(UNFILED)}>
+                {view === UNFILED ? wash : null}
+                <Inbox aria-hidden="true" />
+                <span>No project</span>
+              </SidebarMenuButton>
+              <Count n={props.unfiledCount} />
+            </SidebarMenuItem>
+          </SidebarMenu>
+        </SidebarGroup>
+        <SidebarGroup>
+          <SidebarGroupLabel>Projects</SidebarGroupLabel>
+          <SidebarGroupAction aria-label="New project" title="New project" onClick={props.onNewProject}>
+            <Plus aria-hidden="true" />
+          </SidebarGroupAction>
+          <SidebarMenu ref={drag.listRef} data-dragging={drag.drag ? "" : undefined}>
+            {props.projects.length === 0 ? (
+              <SidebarMenuItem>
+                <SidebarMenuButton className="sidebar-muted" tooltip="New project" onClick={props.onNewProject}>
+                  <Plus aria-hidden="true" />
+                  <span>New project</span>
+                </SidebarMenuButton>
+              </SidebarMenuItem>
+            ) : (
+              props.projects.map(({ project, open, progress, shared }) => {
+                const tip = `${project.name} — ${progress.done} of ${progress.total} done`;
+                const dragged = drag.drag?.id === project.id;
+                return (
+                  <SidebarMenuItem
+                    key={project.id}
+                    data-project-id={project.id}
+                    data-drop-target={drag.drag && drag.drag.over === project.id && !dragged ? "" : undefined}
+                    style={dragged ? { transform: `translateY(${drag.drag!.offset}px)`, zIndex: 1 } : undefined}
+                  >
+                    <SidebarMenuButton
+                      isActive={view === project.id}
+                      tooltip={tip}
+                      title={collapsed ? undefined : tip}
+                      {...drag.handlers(project.id)}
+                      onClick={drag.guardClick(() => choose(project.id))}
+                    >
+                      {view === project.id ? wash : null}
+                      <ProgressRing done={progress.done} total={progress.total} color={projectColour(project.color)} />
+                      <span>{project.name}</span>
+                      {shared ? <Users className="sidebar-shared" aria-label="Shared" /> : null}
+                    </SidebarMenuButton>
+                    <Count n={open} />
+                  </SidebarMenuItem>
+                );
+              })
+            )}
+          </SidebarMenu>
+        </SidebarGroup>
+      </SidebarContent>
+      <SidebarFooter>
+        <SidebarMenu>
+          {props.sync ? (
+            <SidebarMenuItem>
+              <SidebarMenuButton tooltip={`Sync — ${syncLabels[props.sync.state]}`} onClick={props.sync.onOpen}>
+                <RefreshCw aria-hidden="true" data-spinning={props.sync.state === "syncing" ? "" : undefined} />
+                <span>Sync</span>
+              </SidebarMenuButton>
+              <SidebarMenuBadge data-state={props.sync.state}>{syncLabels[props.sync.state]}</SidebarMenuBadge>
+            </SidebarMenuItem>
+          ) : null}
+          <SidebarMenuItem>
+            {settingsOpensProfile ? (
+              <SidebarMenuButton
+                onClick={() => {
+                  if (sheetMode) sidebar.setOpenMobile(false);
+                  props.menu.onShowProfile?.();
+                }}
+              >
+                <Settings aria-hidden="true" />
+                <span>Settings</span>
+              </SidebarMenuButton>
+            ) : (
+              <Popover open={panelOpen} onOpenChange={setPanelOpen}>
+                <PopoverTrigger asChild>
+                  <SidebarMenuButton title={collapsed ? "Settings" : undefined}>
+                    <Settings aria-hidden="true" />
+                    <span>Settings</span>
+                  </SidebarMenuButton>
+                </PopoverTrigger>
+                <PopoverContent
+                  side="top"
+                  align="start"
+                  className="quick-panel-popover scroll-thin"
+                  aria-label="Settings"
+                  onOpenAutoFocus={(event) => {
+                    // The panel itself takes the focus, not its first control.
+                    event.preventDefault();
+                    (event.currentTarget as HTMLElement).querySelector<HTMLElement>("[data-slot='quick-panel']")?.focus();
+                  }}
+                >
+                  <QuickPanel {...props.menu} onClose={() => setPanelOpen(false)} />
+                </PopoverContent>
+              </Popover>
+            )}
+          </SidebarMenuItem>
+        </SidebarMenu>
+      </SidebarFooter>
+    </Sidebar>
+  );
+}
