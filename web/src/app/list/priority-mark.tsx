@@ -1,0 +1,26 @@
+import { clsx } from "clsx";
+import { AlertTriangle, Minus } from "lucide-react";
+import type { ComponentProps } from "react";
+import type { PriorityChoice } from "../../lib/todo-status";
+
+const BARS = [
+  { x: 2, h: 5 },
+  { x: 6.75, h: 8 },
+  { x: 11.5, h: 11 },
+];
+const SOLID: Record<"high" | "medium" | "low", number> = { high: 3, medium: 2, low: 1 };
+
+/** Urgent is an alert, none a dash; the others three ascending bars, as many solid as the level. */
+export function PriorityMark({ priority, className, ...props }: ComponentProps<"svg"> & { priority: PriorityChoice }) {
+  const common = { "data-slot": "priority-mark", "data-priority": priority, "aria-hidden": true, className: clsx("priority-mark", className) };
+  if (priority === "urgent") return <AlertTriangle {...common} {...(props as object)} />;
+  if (priority === "none") return <Minus {...common} {...(props as object)} />;
+  const solid = SOLID[priority];
+  return (
+    <svg viewBox="0 0 16 16" width="16" height="16" fill="currentColor" {...common} {...props}>
+      {BARS.map((bar, i) => (
+        <rect key={bar.x} x={bar.x} y={14 - bar.h} width={2.5} height={bar.h} rx={1} opacity={i < solid ? 1 : 0.28} />
+      ))}
+    </svg>
+  );
+}
