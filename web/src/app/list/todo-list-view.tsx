@@ -1,0 +1,462 @@
+import {
+  DndContext,
+  DragOverlay,
+  MouseSensor,
+  TouchSensor,
+  closestCenter,
+  useSensor,
+  useSensors,
+  type Announcements,
+  type DragEndEvent,
+  type DragMoveEvent,
+  type DragStartEvent,
+  type Modifier,
+} from "@dnd-kit/core";
+import { restrictToParentElement, restrictToVerticalAxis } from "@dnd-kit/modifiers";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { Inbox } from "lucide-react";
+import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { hapticTap } from "../../lib/shell/haptic";
+import type { Label, Project, Todo } from "../../lib/todo-list";
+import type { PriorityChoice } from "../../lib/todo-status";
+import { Button } from "../kit/button";
+import { Empty, EmptyContent, EmptyDescription, EmptyHeader, EmptyIcon, EmptyTitle } from "../kit/empty";
+import { ariaKeyShortcuts, keyHint } from "../kit/key-hint";
+import { DragPreview } from "./drag-preview";
+import { GroupHeading } from "./group-heading";
+import { dropPlan, rowFeatures } from "./list-plan";
+import type { ListGroup, ListRow } from "./open-list-builder";
+import { RowActionSheet } from "./row-action-sheet";
+import { RowContextMenu, type RowMenuActions } from "./row-context-menu";
+import type { PreviewKind } from "./row-facts";
+import { RowPicker, type RowPickerKind } from "./row-picker";
+import { TodoRow, type RowDrag } from "./todo-row";
+import { useTouchLayout } from "./use-touch-layout";
+import "./list.css";
+
+/** Drag starts: a mouse after 4 px; a finger held 240 ms within 8 px. */
+export const DRAG = { mousePx: 4, holdMs: 240, holdTolerancePx: 8, longPressPx: 6, previewX: 18, previewY: 14 } as const;
+const DROP_ANIMATION = { duration: 200, easing: "cubic-bezier(0.2, 0.8, 0.2, 1)" };
+
+export interface EmptyAction {
+  label: string;
+  onClick(): void;
+  shortcut?: string;
+}
+
+export interface TodoListViewProps {
+  rows: readonly ListRow[];
+  groups?: readonly ListGroup[];
+  onRenameSection?: (sectionId: string, name: string) => void;
+  onDeleteSection?: (sectionId: string) => void;
+  progressOf?: (todoId: string) => { done: number; total: number };
+  isExpanded?: (todoId: string) => boolean;
+  onToggleExpanded?: (todoId: string) => void;
+  onAddSubtask?: (todo: Todo) => void;
+  projects?: readonly Project[];
+  showProjectDot?: boolean;
+  selectedId?: string | null;
+  completing?: ReadonlySet<string>;
+  emptyLabel?: string;
+  emptyDescription?: string;
+  emptyIcon?: ReactNode;
+  emptyAction?: EmptyAction | null;
+  emptySecondary?: { label: string; onClick(): void } | null;
+  compact?: boolean;
+  onSelect?: (id: string) => void;
+  onToggle(id: string): void;
+  onEdit?: (todo: Todo) => void;
+  onDelete?: (id: string) => void;
+  onShowNote?: (todo: Todo) => void;
+  onSetPriority?: (todo: Todo, priority: PriorityChoice) => void;
+  onSendForReview?: (todo: Todo) => void;
+  onSetStatus?: (todo: Todo, pick: string) => void;
+  rowMenu?: { id: string; kind: RowPickerKind } | null;
+  onRowMenuClose?: () => void;
+  labels?: readonly Label[];
+  labelPicker?: (todo: Todo) => ReactNode;
+  onToggleLabel?: (todo: Todo, labelId: string) => void;
+  onPickLabels?: (todo: Todo) => void;
+  onLabel?: (label: Label) => void;
+  onReorder?: (ids: string[]) => void;
+  lockOrder?: boolean;
+  ghosts?: ReadonlySet<string>;
+  previewOf?: (todoId: string) => PreviewKind | null | undefined;
+}
+
+const NONE: ReadonlySet<string> = new Set();
+
+function titleOf(rows: readonly ListRow[], id: string | number | undefined): string {
+  return rows.find((r) => r.todo.id === id)?.todo.title ?? "the row";
+}
+
+function announcementsFor(rows: readonly ListRow[]): Announcements {
+  return {
+    onDragStart: ({ active }) => `Picked up ${titleOf(rows, active.id)}.`,
+    onDragOver: ({ active, over }) =>
+      over ? `${titleOf(rows, active.id)} is over ${titleOf(rows, over.id)}.` : `${titleOf(rows, active.id)} is no longer over a row.`,
+    onDragEnd: ({ active, over }) =>
+      over ? `${titleOf(rows, active.id)} was dropped over ${titleOf(rows, over.id)}.` : `${titleOf(rows, active.id)} was dropped.`,
+    onDragCancel: ({ active }) => `Dragging was cancelled. ${titleOf(rows, active.id)} was dropped.`,
+  };
+}
+
+function isTouchEvent(event: Event | null | undefined): boolean {
+  return typeof TouchEvent !== "undefined" && event instanceof TouchEvent;
+}
+
+function pointOf(event: Event | null): { x: number; y: number } | null {
+  if (!event) return null;
+  if (isTouchEvent(event)) {
+    const t = (event as TouchEvent).touches[0] ?? (event as TouchEvent).changedTouches[0];
+    return t ? { x: t.clientX, y: t.clientY } : null;
+  }
+  const m = event as MouseEvent;
+  return typeof m.clientX === "number" ? { x: m.clientX, y: m.clientY } : null;
+}
+
+/** The carried pill keeps the pointer 18 px in and 14 px down from its corner, inside the list's height. */
+const previewAtPointer: Modifier = ({ activatorEvent, draggingNodeRect, containerNodeRect, transform }) => {
+  const start = pointOf(activatorEvent);
+  if (!start || !draggingNodeRect) return transform;
+  let y = start.y + transform.y;
+  if (containerNodeRect) y = Math.min(Math.max(y, containerNodeRect.top), containerNodeRect.bottom);
+  return {
+    ...transform,
+    x: start.x + DRAG.previewX - draggingNodeRect.left,
+    y: y + DRAG.previewY - draggingNodeRect.top,
+  };
+};
+
+export function TodoListView(props: TodoListViewProps) {
+  const {
+    rows,
+    groups = [],
+    onRenameSection,
+    onDeleteSection,
+    progressOf,
+    isExpanded,
+    onToggleExpanded,
+    onAddSubtask,
+    projects = [],
+    showProjectDot = false,
+    selectedId = null,
+    completing = NONE,
+    compact = false,
+    onSelect,
+    onToggle,
+    onEdit,
+    onDelete,
+    onShowNote,
+    onSetPriority,
+    onSendForReview,
+    onSetStatus,
+    rowMenu = null,
+    onRowMenuClose,
+    labels = [],
+    labelPicker,
+    onToggleLabel,
+    onPickLabels,
+    onLabel,
+    onReorder,
+    lockOrder = false,
+    ghosts = NONE,
+    previewOf,
+  } = props;
+  const touch = useTouchLayout();
+  const [active, setActive] = useState<{ id: string; mode: "mouse" | "touch" } | null>(null);
+  const [trayFor, setTrayFor] = useState<string | null>(null);
+  const [sheetFor, setSheetFor] = useState<string | null>(null);
+  const travelled = useRef(0);
+  const swallow = useRef(false);
+  const list = useRef<HTMLUListElement>(null);
+
+  const sensors = useSensors(
+    useSensor(MouseSensor, { activationConstraint: { distance: DRAG.mousePx } }),
+    useSensor(TouchSensor, { activationConstraint: { delay: DRAG.holdMs, tolerance: DRAG.holdTolerancePx } }),
+  );
+  const ids = useMemo(() => rows.map((r) => r.todo.id), [rows]);
+  const projectOf = useCallback((todo: Todo) => projects.find((p) => p.id === todo.projectId) ?? null, [projects]);
+  const announcements = useMemo(() => announcementsFor(rows), [rows]);
+
+  // One open tray at a time: any scroll, or a touch on another row, closes it.
+  useEffect(() => {
+    if (!trayFor) return;
+    const close = () => setTrayFor(null);
+    const onTouch = (event: TouchEvent) => {
+      const row = event.target instanceof Element ? event.target.closest("[data-todo-id]") : null;
+      if (row?.getAttribute("data-todo-id") !== trayFor) close();
+    };
+    document.addEventListener("scroll", close, true);
+    document.addEventListener("touchstart", onTouch, true);
+    return () => {
+      document.removeEventListener("scroll", close, true);
+      document.removeEventListener("touchstart", onTouch, true);
+    };
+  }, [trayFor]);
+
+  useEffect(() => {
+    if (!active) return;
+    const root = document.documentElement;
+    root.setAttribute("data-dragging", "");
+    return () => root.removeAttribute("data-dragging");
+  }, [active]);
+
+  const onDragStart = ({ active: a, activatorEvent }: DragStartEvent) => {
+    const mode = isTouchEvent(activatorEvent) ? "touch" : "mouse";
+    travelled.current = 0;
+    swallow.current = true;
+    setActive({ id: String(a.id), mode });
+    if (mode === "touch") hapticTap("medium");
+  };
+  const onDragMove = ({ delta }: DragMoveEvent) => {
+    travelled.current = Math.max(travelled.current, Math.abs(delta.x), Math.abs(delta.y));
+  };
+  const onDragEnd = ({ active: a, over }: DragEndEvent) => {
+    const mode = active?.mode;
+    setActive(null);
+    const id = String(a.id);
+    if (mode === "touch" && travelled.current < DRAG.longPressPx) {
+      // A long press: the row's actions, not a reorder.
+      setTrayFor(null);
+      if (onSetPriority) setSheetFor(id);
+      return;
+    }
+    const plan = dropPlan(rows, groups, id, over ? String(over.id) : null);
+    if (plan) onReorder?.(plan);
+  };
+
+  const handlers = { onSetPriority, onSendForReview, onSetStatus, onShowNote, lockOrder };
+  const menuActions: RowMenuActions | null =
+    onSetPriority && onSendForReview && onSetStatus
+      ? {
+          onSelect: (id) => onSelect?.(id),
+          onEdit: (todo) => onEdit?.(todo),
+          onAddSubtask,
+          onToggle,
+          onSetPriority,
+          onSetStatus,
+          onToggleLabel,
+          onPickLabels,
+          onSendForReview,
+          onDelete: (id) => onDelete?.(id),
+        }
+      : null;
+
+  if (rows.length === 0 && groups.length === 0) return <ListViewEmpty {...props} touch={touch} />;
+
+  const headingAt = new Map<number, ListGroup[]>();
+  groups.forEach((g) => headingAt.set(g.index, [...(headingAt.get(g.index) ?? []), g]));
+  let headingCount = 0;
+  const headings = (index: number) =>
+    (headingAt.get(index) ?? []).map((group) => (
+      <GroupHeading
+        key={`group-${group.index}-${group.label}`}
+        group={group}
+        first={headingCount++ === 0}
+        onRename={onRenameSection}
+        onDelete={onDeleteSection}
+      />
+    ));
+  const activeRow = active ? rows.find((r) => r.todo.id === active.id) : undefined;
+  const sheetTodo = sheetFor ? rows.find((r) => r.todo.id === sheetFor)?.todo ?? null : null;
+
+  return (
+    <DndContext
+      sensors={sensors}
+      collisionDetection={closestCenter}
+      modifiers={[restrictToVerticalAxis, restrictToParentElement]}
+      accessibility={{ announcements }}
+      onDragStart={onDragStart}
+      onDragMove={onDragMove}
+      onDragEnd={onDragEnd}
+      onDragCancel={() => setActive(null)}
+    >
+      <SortableContext items={ids} strategy={verticalListSortingStrategy}>
+        <ul
+          ref={list}
+          className="todo-list"
+          data-slot="todo-list"
+          data-testid="todo-titles"
+          data-compact={compact ? "" : undefined}
+          onMouseDownCapture={() => (swallow.current = false)}
+          onTouchStartCapture={() => (swallow.current = false)}
+          onClickCapture={(event) => {
+            // The click a drag ends with opens, ticks and selects nothing.
+            if (!swallow.current) return;
+            swallow.current = false;
+            event.preventDefault();
+            event.stopPropagation();
+          }}
+        >
+          {rows.map((row, index) => {
+            const id = row.todo.id;
+            const ghost = ghosts.has(id);
+            const preview = previewOf?.(id) ?? null;
+            const features = rowFeatures(handlers, { touch, ghost, preview: preview !== null });
+            return (
+              <Fragment key={id}>
+                {headings(index)}
+                <SortableRow
+                  row={row}
+                  drag={active?.id === id ? (active.mode === "mouse" ? "source" : "lifted") : null}
+                  menu={features.contextMenu && menuActions ? menuActions : null}
+                  labels={labels}
+                  rowProps={{
+                    progress: row.depth === 0 ? progressOf?.(id) ?? null : null,
+                    expanded: isExpanded?.(id) ?? false,
+                    onToggleExpanded,
+                    project: projectOf(row.todo),
+                    showProjectDot,
+                    selected: selectedId === id,
+                    completing: completing.has(id),
+                    compact,
+                    ghost,
+                    preview,
+                    onSelect,
+                    onToggle,
+                    onEdit,
+                    onDelete,
+                    onShowNote,
+                    onLabel,
+                    tray: features.swipe
+                      ? { open: trayFor === id, onOpen: () => setTrayFor(id), onClose: () => setTrayFor((t) => (t === id ? null : t)) }
+                      : null,
+                    picker:
+                      rowMenu?.id === id && onRowMenuClose ? (
+                        <RowPicker
+                          todo={row.todo}
+                          kind={rowMenu.kind}
+                          onClose={onRowMenuClose}
+                          onSetStatus={onSetStatus}
+                          onSetPriority={onSetPriority}
+                          labelPicker={labelPicker}
+                        />
+                      ) : null,
+                  }}
+                />
+              </Fragment>
+            );
+          })}
+          {headings(rows.length)}
+        </ul>
+      </SortableContext>
+      {typeof document !== "undefined"
+        ? createPortal(
+            <DragOverlay modifiers={[previewAtPointer]} dropAnimation={DROP_ANIMATION} className="drag-layer">
+              {activeRow && active?.mode === "mouse" ? (
+                <DragPreview todo={activeRow.todo} project={projectOf(activeRow.todo)} showProjectDot={showProjectDot} />
+              ) : null}
+            </DragOverlay>,
+            document.body,
+          )
+        : null}
+      {onSetPriority ? (
+        <RowActionSheet
+          todo={sheetTodo}
+          project={sheetTodo ? projectOf(sheetTodo) : null}
+          onClose={() => setSheetFor(null)}
+          onEdit={(todo) => onEdit?.(todo)}
+          onToggle={onToggle}
+          onDelete={(id) => onDelete?.(id)}
+          onSetPriority={onSetPriority}
+          labels={labels}
+          onToggleLabel={onToggleLabel}
+          onAddSubtask={onAddSubtask}
+          onSetStatus={onSetStatus}
+        />
+      ) : null}
+    </DndContext>
+  );
+}
+
+type RowExtras = Omit<Parameters<typeof TodoRow>[0], "todo" | "depth" | "labels" | "drag" | "swallowClick">;
+
+function SortableRow({
+  row,
+  drag,
+  menu,
+  labels,
+  rowProps,
+}: {
+  row: ListRow;
+  drag: RowDrag;
+  menu: RowMenuActions | null;
+  labels: readonly Label[];
+  rowProps: RowExtras;
+}) {
+  const inert = !!rowProps.ghost || !!rowProps.preview;
+  const { setNodeRef, listeners, transform, transition } = useSortable({ id: row.todo.id, disabled: inert });
+  // A mouse-dragged row stays where it was; the pill in the layer above is what moves.
+  const moved = drag === "source" ? null : transform;
+  const style: CSSProperties = {
+    transform: moved ? `translate3d(0, ${Math.round(moved.y)}px, 0)` : undefined,
+    transition: drag === "lifted" ? undefined : transition,
+  };
+  const element = (
+    <TodoRow
+      ref={setNodeRef}
+      todo={row.todo}
+      depth={row.depth}
+      labels={labels}
+      drag={drag}
+      style={style}
+      {...rowProps}
+      {...(inert ? {} : listeners)}
+    />
+  );
+  if (!menu) return element;
+  return (
+    <RowContextMenu todo={row.todo} labels={labels} actions={menu}>
+      {element}
+    </RowContextMenu>
+  );
+}
+
+function ListViewEmpty({
+  emptyLabel,
+  emptyDescription,
+  emptyIcon,
+  emptyAction,
+  emptySecondary,
+  touch,
+}: TodoListViewProps & { touch: boolean }) {
+  return (
+    <Empty data-testid="list-empty">
+      <EmptyHeader>
+        <EmptyIcon variant="icon">{emptyIcon ?? <Inbox />}</EmptyIcon>
+        {emptyLabel ? <EmptyTitle>{emptyLabel}</EmptyTitle> : null}
+        {emptyDescription ? <EmptyDescription>{emptyDescription}</EmptyDescription> : null}
+      </EmptyHeader>
+      {emptyAction || emptySecondary ? (
+        <EmptyContent>
+          {emptyAction ? (
+            emptyAction.shortcut ? (
+              <Button variant="default" onClick={emptyAction.onClick} aria-keyshortcuts={ariaKeyShortcuts(emptyAction.shortcut)}>
+                {emptyAction.label}
+                {!touch ? (
+                  <>
+                    <span className="empty-action-divider" aria-hidden="true" />
+                    <kbd className="empty-action-hint" aria-hidden="true">
+                      {keyHint(emptyAction.shortcut)}
+                    </kbd>
+                  </>
+                ) : null}
+              </Button>
+            ) : (
+              <Button variant="outline" onClick={emptyAction.onClick}>
+                {emptyAction.label}
+              </Button>
+            )
+          ) : null}
+          {emptySecondary ? (
+            <Button variant="link" onClick={emptySecondary.onClick}>
+              {emptySecondary.label}
+            </Button>
+          ) : null}
+        </EmptyContent>
+      ) : null}
+    </Empty>
+  );
+}
