@@ -33,6 +33,8 @@ async function show(which: "main" | "popover") {
 }
 
 const titles = () => screen.getByTestId("todo-titles").querySelectorAll("li");
+// A main-window row shows more than its title; the title sits in .row-title.
+const titleOf = (li: Element) => (li.querySelector(".row-title") ?? li).textContent;
 const stored = () => JSON.parse(localStorage.getItem("quorbel:data") ?? "null");
 
 beforeEach(() => {
@@ -52,7 +54,7 @@ describe("the pages", () => {
     ["popover", ["First", "Second"]],
   ] as const)("%s lists the open top-level to-dos in order", async (which, expected) => {
     await show(which);
-    expect([...titles()].map((li) => li.textContent)).toEqual(expected);
+    expect([...titles()].map(titleOf)).toEqual(expected);
   });
 
   it("adds through the store: first in the list, saved 300 ms later, blank text ignored", async () => {
@@ -64,7 +66,7 @@ describe("the pages", () => {
 
     fireEvent.change(input, { target: { value: "  Buy milk " } });
     fireEvent.click(screen.getByTestId("todo-add"));
-    expect(titles()[0].textContent).toBe("Buy milk");
+    expect(titleOf(titles()[0])).toBe("Buy milk");
     expect((input as HTMLInputElement).value).toBe("");
     expect(stored().todos).toHaveLength(6);
     await act(() => vi.advanceTimersByTimeAsync(300));

@@ -3,14 +3,15 @@
 import { useMemo } from "react";
 import { useTodoList, type TodoListApi } from "../../lib/use-todo-list";
 import { AddField } from "../composer/add-field";
-import { ListEmpty } from "../list/list-empty";
-import { OpenList } from "../list/open-list";
+import { MainList } from "../list/main-list";
+import { simpleRows } from "../list/simple-rows";
+import { useExpandedRows } from "../list/use-expanded-rows";
 import { TooltipProvider } from "../kit/tooltip";
 import { exposeToAutomation } from "./automation";
 import { ConfirmDialog } from "./confirm-dialog";
 import { SectionsContext, ShareContext, StatusesContext } from "./contexts";
 import { useRoot, type Root } from "./use-root";
-import { UNFILED, isProjectView } from "./view";
+import { isProjectView } from "./view";
 import "./root.css";
 
 export function App() {
@@ -39,17 +40,9 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
 }
 
 function ListArea({ root }: { root: Root }) {
-  const { state, ops, todos, completion } = root;
-  const open = useMemo(
-    () =>
-      todos
-        .filter((todo) => !todo.done && !todo.parentId)
-        .filter((todo) =>
-          isProjectView(state.view) ? todo.projectId === state.view : state.view === UNFILED ? !todo.projectId : true,
-        )
-        .sort((a, b) => a.order - b.order),
-    [todos, state.view],
-  );
+  const { state, ops, todos } = root;
+  const expanded = useExpandedRows();
+  const rows = useMemo(() => simpleRows(todos, state.view, expanded.isExpanded), [todos, state.view, expanded.isExpanded]);
   const projectHasDone = isProjectView(state.view) && todos.some((todo) => todo.done && todo.projectId === state.view);
   return (
     <section
@@ -61,25 +54,20 @@ function ListArea({ root }: { root: Root }) {
       aria-label="To-dos"
     >
       <AddField projectId={state.composerProject} focusCount={state.focus.composer} onAdd={(fields) => ops.submitComposer(fields)} />
-      {open.length > 0 ? (
-        <OpenList todos={open} completing={completion.completing} onDone={(todo) => ops.changeStatus(todo, "done")} />
-      ) : (
-        <ListEmpty
-          facts={{
-            query: state.searchOpen ? state.query : null,
-            view: state.view,
-            viewName: state.viewName,
-            anyLiveTodo: todos.length > 0,
-            projectHasDone,
-          }}
-          onNewTodo={ops.newTodo}
-          onClearSearch={() => {
-            ops.setSearchOpen(false);
-            ops.setQuery("");
-          }}
-          onLoadSample={ops.loadSample}
-        />
-      )}
+      <MainList
+        root={root}
+        rows={rows}
+        groups={[]}
+        facts={{
+          query: state.searchOpen ? state.query : null,
+          view: state.view,
+          viewName: state.viewName,
+          anyLiveTodo: todos.length > 0,
+          projectHasDone,
+        }}
+        isExpanded={expanded.isExpanded}
+        onToggleExpanded={expanded.toggle}
+      />
     </section>
   );
 }

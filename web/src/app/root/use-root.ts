@@ -217,6 +217,15 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
       forget(id: string) {
         store.forget(id);
       },
+      reorderTodos(ids: readonly string[]) {
+        withViewTransition(() => store.reorderTodos(ids));
+      },
+      renameSection(id: string, name: string) {
+        store.renameSection(id, name);
+      },
+      deleteSection(id: string) {
+        withViewTransition(() => store.deleteSection(id));
+      },
       newProject() {
         const id = store.addProject("New project", newProjectColour(projects.length, projectPalette));
         setView(id);

@@ -1,0 +1,85 @@
+// The main window's list: the rows it is given, with every handler the window offers.
+
+import { SearchX } from "lucide-react";
+import { useCallback } from "react";
+import { findTodo, subtaskProgress } from "../../lib/todo-tree";
+import type { Todo } from "../../lib/todo-list";
+import type { Root } from "../root/use-root";
+import { ALL } from "../root/view";
+import { emptyWords, type EmptyFacts } from "./list-empty";
+import type { ListGroup, ListRow } from "./open-list-builder";
+import { TodoListView } from "./todo-list-view";
+
+export function MainList({
+  root,
+  rows,
+  groups,
+  facts,
+  isExpanded,
+  onToggleExpanded,
+}: {
+  root: Root;
+  rows: readonly ListRow[];
+  groups: readonly ListGroup[];
+  facts: EmptyFacts;
+  isExpanded(id: string): boolean;
+  onToggleExpanded(id: string): void;
+}) {
+  const { state, ops, todos, completion } = root;
+  const words = emptyWords(facts);
+  const toggle = useCallback(
+    (id: string) => {
+      const todo = findTodo(todos, id);
+      if (todo) ops.changeStatus(todo, todo.done ? "todo" : "done");
+    },
+    [todos, ops],
+  );
+  const open = useCallback((todo: Todo) => ops.openTodo(todo.id), [ops]);
+  const progressOf = useCallback((id: string) => subtaskProgress(todos, id), [todos]);
+  return (
+    <TodoListView
+      rows={rows}
+      groups={groups}
+      onRenameSection={ops.renameSection}
+      onDeleteSection={ops.deleteSection}
+      progressOf={progressOf}
+      isExpanded={isExpanded}
+      onToggleExpanded={onToggleExpanded}
+      onAddSubtask={(todo) => ops.addSubtaskFrom(todo.id)}
+      projects={root.projects}
+      showProjectDot={state.view === ALL}
+      selectedId={state.selection}
+      completing={completion.completing}
+      emptyLabel={words.title}
+      emptyDescription={words.description}
+      emptyIcon={words.action === "clear-search" ? <SearchX /> : undefined}
+      emptyAction={
+        words.action === "clear-search"
+          ? {
+              label: "Clear search",
+              onClick: () => {
+                ops.setSearchOpen(false);
+                ops.setQuery("");
+              },
+            }
+          : words.action === "new-todo"
+            ? { label: "New to-do", onClick: ops.newTodo, shortcut: "⌘N" }
+            : null
+      }
+      emptySecondary={words.offerSample ? { label: "Or load the sample list", onClick: ops.loadSample } : null}
+      onSelect={ops.setSelection}
+      onToggle={toggle}
+      onEdit={open}
+      onDelete={ops.deleteTodo}
+      onShowNote={open}
+      onSetPriority={ops.changePriority}
+      onSendForReview={(todo) => ops.setReviewTodo(todo.id)}
+      onSetStatus={ops.changeStatus}
+      rowMenu={state.rowPicker}
+      onRowMenuClose={() => ops.setRowPicker(null)}
+      labels={root.labels}
+      onToggleLabel={ops.toggleLabel}
+      onReorder={ops.reorderTodos}
+    />
+  );
+}
