@@ -51,8 +51,9 @@ export class CompactWindow {
       if (previous && (!atStart || Math.abs(previous.height - COMPACT_SIZE.height) > SLACK_PX)) {
         this.remembered = previous;
       }
-      await this.port.setOnTop(true);
+      // On top only once the size has settled: from then on a resize is the user's.
       this.granted = await this.port.settledHeight();
+      await this.port.setOnTop(true);
     });
   }
 

@@ -50,6 +50,12 @@ export function useCompactWindow({ mode, density, setMode }: DensityApi, port: W
   const latest = useRef({ mode, density });
   latest.current = { mode, density };
 
+  // A resize that came while the guard was up is looked at once it is down.
+  const recheck = useCallback(() => {
+    const next = controller.resized(window.innerHeight, latest.current.mode);
+    if (next) setMode(next);
+  }, [controller, setMode]);
+
   const changeMode = useCallback(
     async (next: DensityMode) => {
       const was = latest.current;
@@ -59,8 +65,9 @@ export function useCompactWindow({ mode, density, setMode }: DensityApi, port: W
       } else if (was.density === "compact") {
         await controller.leave();
       }
+      recheck();
     },
-    [controller, setMode],
+    [controller, setMode, recheck],
   );
   const toggleCompact = useCallback(() => changeMode(toggledMode(latest.current.mode)), [changeMode]);
 
@@ -69,17 +76,13 @@ export function useCompactWindow({ mode, density, setMode }: DensityApi, port: W
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    if (readDensityMode() === "compact") void controller.enter(true);
-  }, [controller]);
+    if (readDensityMode() === "compact") void controller.enter(true).then(recheck);
+  }, [controller, recheck]);
 
   useEffect(() => {
-    const onResize = () => {
-      const next = controller.resized(window.innerHeight, latest.current.mode);
-      if (next) setMode(next);
-    };
-    window.addEventListener("resize", onResize);
-    return () => window.removeEventListener("resize", onResize);
-  }, [controller, setMode]);
+    window.addEventListener("resize", recheck);
+    return () => window.removeEventListener("resize", recheck);
+  }, [recheck]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
