@@ -50,11 +50,17 @@ afterEach(() => {
 
 describe("the pages", () => {
   it.each([
-    ["main", ["Parked", "First", "Second"]],
+    ["main", ["First", "Second"]],
     ["popover", ["First", "Second"]],
   ] as const)("%s lists the open top-level to-dos in order", async (which, expected) => {
     await show(which);
     expect([...titles()].map(titleOf)).toEqual(expected);
+  });
+
+  it("main keeps the backlog in its own tab", async () => {
+    await show("main");
+    fireEvent.click(screen.getByRole("tab", { name: "Backlog" }));
+    expect([...titles()].map(titleOf)).toEqual(["Parked"]);
   });
 
   it("adds through the store: first in the list, saved 300 ms later, blank text ignored", async () => {
@@ -62,7 +68,7 @@ describe("the pages", () => {
     const input = screen.getByTestId("todo-input");
     fireEvent.change(input, { target: { value: "   " } });
     fireEvent.click(screen.getByTestId("todo-add"));
-    expect(titles()).toHaveLength(3);
+    expect(titles()).toHaveLength(2);
 
     fireEvent.change(input, { target: { value: "  Buy milk " } });
     fireEvent.click(screen.getByTestId("todo-add"));

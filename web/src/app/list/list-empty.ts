@@ -10,6 +10,9 @@ export interface EmptyFacts {
   anyLiveTodo: boolean;
   /** The viewed project has a live done to-do. */
   projectHasDone: boolean;
+  /** The tabs layout's tab, when that layout is on. */
+  tab?: "todo" | "backlog" | "review" | null;
+  touch?: boolean;
 }
 
 export interface EmptyWords {
@@ -25,6 +28,13 @@ export function emptyWords(facts: EmptyFacts): EmptyWords {
   const offerSample = !facts.anyLiveTodo && facts.view === ALL && !searching;
   const words = (title: string, description: string): EmptyWords => ({ title, description, action, offerSample });
   if (searching) return words(`Nothing matches “${facts.query}”`, "Try another word, or clear the search.");
+  const how = facts.touch ? "hold its to-do" : "right-click its to-do";
+  if (facts.tab === "review") {
+    return words("Nothing out for review", `When you send something to be looked at, ${how} and choose Status, then In review.`);
+  }
+  if (facts.tab === "backlog") {
+    return words("Nothing in the backlog", `To set something aside for later, ${how} and choose Status, then Backlog.`);
+  }
   if (facts.view !== ALL && facts.view !== UNFILED) {
     return words(
       `Nothing open in ${facts.viewName ?? ""}`,

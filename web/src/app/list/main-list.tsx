@@ -17,6 +17,7 @@ export function MainList({
   facts,
   isExpanded,
   onToggleExpanded,
+  lockOrder,
 }: {
   root: Root;
   rows: readonly ListRow[];
@@ -24,6 +25,7 @@ export function MainList({
   facts: EmptyFacts;
   isExpanded(id: string): boolean;
   onToggleExpanded(id: string): void;
+  lockOrder?: boolean;
 }) {
   const { state, ops, todos, completion } = root;
   const words = emptyWords(facts);
@@ -40,6 +42,7 @@ export function MainList({
     <TodoListView
       rows={rows}
       groups={groups}
+      lockOrder={lockOrder}
       onRenameSection={ops.renameSection}
       onDeleteSection={ops.deleteSection}
       progressOf={progressOf}

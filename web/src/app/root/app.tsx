@@ -4,9 +4,13 @@ import { useMemo } from "react";
 import { useTodoList, type TodoListApi } from "../../lib/use-todo-list";
 import { AddField } from "../composer/add-field";
 import { MainList } from "../list/main-list";
-import { simpleRows } from "../list/simple-rows";
 import { useExpandedRows } from "../list/use-expanded-rows";
 import { TooltipProvider } from "../kit/tooltip";
+import { useCompactWindow } from "../density/use-compact-window";
+import { useDensity } from "../density/use-density";
+import { useListSettings, type ListSettings } from "../header/use-list-settings";
+import { buildOpenList } from "../list/open-list-builder";
+import { MainFrame } from "../sidebar/main-frame";
 import { exposeToAutomation } from "./automation";
 import { ConfirmDialog } from "./confirm-dialog";
 import { SectionsContext, ShareContext, StatusesContext } from "./contexts";
@@ -20,16 +24,21 @@ export function App() {
 
 export function AppRoot({ store, search }: { store: TodoListApi; search?: string }) {
   const root = useRoot(store, search);
+  const density = useDensity();
+  const compact = useCompactWindow(density);
+  const list = useListSettings();
   exposeToAutomation(root);
-  if (!root.loaded) return <div data-slot="app-shell" data-page="main" data-state="loading" />;
+  if (!root.loaded) return <div ref={density.hostRef} data-slot="app-shell" data-page="main" data-state="loading" />;
   const { contexts } = root;
   return (
     <StatusesContext.Provider value={contexts.statuses}>
       <ShareContext.Provider value={contexts.shares}>
         <SectionsContext.Provider value={contexts.sections}>
           <TooltipProvider>
-            <div data-slot="app-shell" data-page="main" data-state="ready">
-              <ListArea root={root} />
+            <div ref={density.hostRef} data-slot="app-shell" data-page="main" data-state="ready">
+              <MainFrame root={root} store={store} density={density} compact={compact} list={list}>
+                <ListArea root={root} list={list} />
+              </MainFrame>
               <ConfirmDialog request={root.state.confirm} onClose={root.ops.closeConfirm} />
             </div>
           </TooltipProvider>
@@ -39,10 +48,28 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
   );
 }
 
-function ListArea({ root }: { root: Root }) {
+function ListArea({ root, list }: { root: Root; list: ListSettings }) {
   const { state, ops, todos } = root;
   const expanded = useExpandedRows();
-  const rows = useMemo(() => simpleRows(todos, state.view, expanded.isExpanded), [todos, state.view, expanded.isExpanded]);
+  const query = state.searchOpen ? state.query : "";
+  const built = useMemo(
+    () =>
+      buildOpenList({
+        todos,
+        projects: root.projects,
+        labels: root.labels,
+        sections: root.sections,
+        statuses: root.statuses,
+        view: state.view,
+        tab: state.tab,
+        query,
+        sort: list.sort,
+        group: list.group,
+        isExpanded: expanded.isExpanded,
+        locale: typeof navigator === "undefined" ? undefined : navigator.language,
+      }),
+    [todos, root.projects, root.labels, root.sections, root.statuses, state.view, state.tab, query, list.sort, list.group, expanded.isExpanded],
+  );
   const projectHasDone = isProjectView(state.view) && todos.some((todo) => todo.done && todo.projectId === state.view);
   return (
     <section
@@ -56,14 +83,17 @@ function ListArea({ root }: { root: Root }) {
       <AddField projectId={state.composerProject} focusCount={state.focus.composer} onAdd={(fields) => ops.submitComposer(fields)} />
       <MainList
         root={root}
-        rows={rows}
-        groups={[]}
+        rows={built.rows}
+        groups={built.groups}
+        lockOrder={built.lockOrder}
         facts={{
           query: state.searchOpen ? state.query : null,
           view: state.view,
           viewName: state.viewName,
           anyLiveTodo: todos.length > 0,
           projectHasDone,
+          tab: state.tab,
+          touch: typeof document !== "undefined" && document.documentElement.hasAttribute("data-touch"),
         }}
         isExpanded={expanded.isExpanded}
         onToggleExpanded={expanded.toggle}
