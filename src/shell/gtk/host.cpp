@@ -109,6 +109,13 @@ class HostWindow final : public Window {
   }
   void set_size(double width, double height) override {
     int w = std::max(1, static_cast<int>(width + 0.5)), h = std::max(1, static_cast<int>(height + 0.5));
+    // A window manager keeps a maximised, tiled or full-screen window at its size and ignores
+    // the request; leaving that state first lets the new size through.
+    if (GdkWindow* gw = gtk_widget_get_window(window_)) {
+      GdkWindowState state = gdk_window_get_state(gw);
+      if (state & GDK_WINDOW_STATE_FULLSCREEN) gtk_window_unfullscreen(gtk());
+      if (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_TILED)) gtk_window_unmaximize(gtk());
+    }
     gtk_window_resize(gtk(), w, h);
     if (!config_.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
   }
