@@ -180,6 +180,16 @@ describe("drag", () => {
     expect(h.onShowNote).toHaveBeenCalledTimes(1);
   });
 
+  it("a sorted list (order locked) does not drag, so its order never lands on the user's own", () => {
+    const h = handlers();
+    show({ ...MAIN(h), lockOrder: true }, [todo("a", { title: "First" }), todo("b", { title: "Second" })]);
+    fireEvent.mouseDown(row("a"), { button: 0, clientX: 50, clientY: 10 });
+    fireEvent.mouseMove(document, { clientX: 50, clientY: 40 });
+    expect(document.documentElement.hasAttribute("data-dragging")).toBe(false);
+    fireEvent.mouseUp(document, { clientX: 50, clientY: 40 });
+    expect(h.onReorder).not.toHaveBeenCalled();
+  });
+
   it("a mouse move under 4 px is no drag", () => {
     const h = handlers();
     show(MAIN(h), [todo("a", { title: "First" })]);

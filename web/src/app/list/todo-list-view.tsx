@@ -300,6 +300,7 @@ export function TodoListView(props: TodoListViewProps) {
                 {headings(index)}
                 <SortableRow
                   row={row}
+                  locked={lockOrder}
                   drag={active?.id === id ? (active.mode === "mouse" ? "source" : "lifted") : null}
                   menu={features.contextMenu && menuActions ? menuActions : null}
                   labels={labels}
@@ -375,19 +376,23 @@ type RowExtras = Omit<Parameters<typeof TodoRow>[0], "todo" | "depth" | "labels"
 
 function SortableRow({
   row,
+  locked,
   drag,
   menu,
   labels,
   rowProps,
 }: {
   row: ListRow;
+  /** A sorted list: a drop would write the sorted sequence over the user's own order, unseen. */
+  locked: boolean;
   drag: RowDrag;
   menu: RowMenuActions | null;
   labels: readonly Label[];
   rowProps: RowExtras;
 }) {
   const inert = !!rowProps.ghost || !!rowProps.preview;
-  const { setNodeRef, listeners, transform, transition } = useSortable({ id: row.todo.id, disabled: inert });
+  const fixed = inert || locked;
+  const { setNodeRef, listeners, transform, transition } = useSortable({ id: row.todo.id, disabled: fixed });
   // A mouse-dragged row stays where it was; the pill in the layer above is what moves.
   const moved = drag === "source" ? null : transform;
   const style: CSSProperties = {
@@ -403,7 +408,7 @@ function SortableRow({
       drag={drag}
       style={style}
       {...rowProps}
-      {...(inert ? {} : listeners)}
+      {...(fixed ? {} : listeners)}
     />
   );
   if (!menu) return element;
