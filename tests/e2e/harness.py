@@ -272,6 +272,17 @@ class Driver:
                 continue
         return None
 
+    # -- input actions --
+    def actions(self, label: str, *sources: dict):
+        """Performs WebDriver input sources (pointer, key or wheel sequences) in the window's page; a
+        pointer left down stays down until a later call lifts it."""
+        self.switch(label)
+        self._request("POST", self._s("/actions"), {"actions": list(sources)})
+
+    def element_origin(self, label: str, css: str) -> dict:
+        """An action origin at the centre of the first element matching `css`."""
+        return {"element-6066-11e4-a52e-4f735466cecf": self.element(label, css)}
+
     # -- elements and screenshots --
     def element(self, label: str, css: str, timeout=PATIENCE) -> str:
         """The WebDriver id of the first element matching `css`, waiting for it to appear."""

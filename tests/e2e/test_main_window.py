@@ -11,7 +11,8 @@ ROWS = "[data-testid=todo-titles] [data-todo-id]"
 
 
 def shown(app) -> list[str]:
-    return app.eval("main", f"return [...document.querySelectorAll('{ROWS}')].map((li) => li.textContent)")
+    # A row shows its marks beside the title; the title is its .row-title.
+    return app.eval("main", f"return [...document.querySelectorAll('{ROWS} .row-title')].map((el) => el.textContent)")
 
 
 def ready(app):

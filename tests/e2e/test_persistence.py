@@ -27,7 +27,9 @@ def stored_titles(desktop) -> list[str]:
 
 
 def shown(app, label) -> list[str]:
-    return app.eval(label, f"return [...document.querySelectorAll('{TITLES}')].map((li) => li.textContent)")
+    # A main-window row shows its marks beside the title, which sits in .row-title.
+    return app.eval(label, f"return [...document.querySelectorAll('{TITLES}')]"
+                           ".map((li) => (li.querySelector('.row-title') || li).textContent)")
 
 
 def wait_shown(app, label, title, timeout=PATIENCE):
