@@ -125,7 +125,7 @@ def press_ctrl_alt_c(app):
 
 
 def choose_compact_in_the_quick_panel(app):
-    app.click("main", "[data-slot=sidebar-footer] button", "Settings")
+    app.click("main", "[data-slot=sidebar-footer] button[aria-haspopup=dialog]")
     app.click("main", "[data-slot=quick-panel] [role=radio][data-value=compact]")
 
 

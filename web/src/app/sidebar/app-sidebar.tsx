@@ -194,12 +194,13 @@ function SidebarPanel(props: AppSidebarProps & { sheetMode: boolean }) {
               </SidebarMenuButton>
             ) : (
               <Popover open={panelOpen} onOpenChange={setPanelOpen}>
-                <PopoverTrigger asChild>
-                  <SidebarMenuButton title={collapsed ? "Settings" : undefined}>
+                {/* The menu button lends its look to the trigger, so the trigger's own slot name stays off it. */}
+                <SidebarMenuButton asChild title={collapsed ? "Settings" : undefined}>
+                  <PopoverTrigger>
                     <Settings aria-hidden="true" />
                     <span>Settings</span>
-                  </SidebarMenuButton>
-                </PopoverTrigger>
+                  </PopoverTrigger>
+                </SidebarMenuButton>
                 <PopoverContent
                   side="top"
                   align="start"
