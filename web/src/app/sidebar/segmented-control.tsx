@@ -57,7 +57,8 @@ export function SegmentedControl<T extends string>({
     event.preventDefault();
     const option = enabled[(next + enabled.length) % enabled.length];
     onValueChange(option.value);
-    group.current?.querySelector<HTMLElement>(`[data-value="${CSS.escape(option.value)}"]`)?.focus();
+    const buttons = group.current?.querySelectorAll<HTMLElement>("[data-value]") ?? [];
+    Array.from(buttons).find((b) => b.dataset.value === option.value)?.focus();
   };
 
   return (
