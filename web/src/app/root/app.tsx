@@ -8,6 +8,7 @@ import { useExpandedRows } from "../list/use-expanded-rows";
 import { TooltipProvider } from "../kit/tooltip";
 import { useCompactWindow } from "../density/use-compact-window";
 import { useDensity } from "../density/use-density";
+import { StatusesDialog } from "../header/statuses-dialog";
 import { useListSettings, type ListSettings } from "../header/use-list-settings";
 import { buildOpenList } from "../list/open-list-builder";
 import { MainFrame } from "../sidebar/main-frame";
@@ -39,6 +40,14 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
               <MainFrame root={root} store={store} density={density} compact={compact} list={list}>
                 <ListArea root={root} list={list} />
               </MainFrame>
+              <StatusesDialog
+                open={root.state.dialogs.statuses}
+                onOpenChange={(open) => root.ops.openDialog("statuses", open)}
+                statuses={root.statuses}
+                onAdd={store.addStatus}
+                onUpdate={store.updateStatus}
+                onDelete={store.deleteStatus}
+              />
               <ConfirmDialog request={root.state.confirm} onClose={root.ops.closeConfirm} />
             </div>
           </TooltipProvider>
