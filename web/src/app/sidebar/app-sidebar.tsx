@@ -9,6 +9,7 @@ import { Popover, PopoverContent, PopoverTrigger } from "../kit/popover";
 import { Sidebar, SidebarInset, SidebarTrigger } from "../kit/sidebar";
 import { SidebarProvider, useSidebar } from "../kit/sidebar-context";
 import { SidebarMenu, SidebarMenuBadge, SidebarMenuButton, SidebarMenuItem } from "../kit/sidebar-menu";
+import { useSidebarSwipe } from "../kit/use-sidebar-swipe";
 import { SidebarContent, SidebarFooter, SidebarGroup, SidebarGroupAction, SidebarGroupLabel, SidebarHeader } from "../kit/sidebar-parts";
 import { ALL, UNFILED, type ViewId } from "../root/view";
 import { ProgressRing } from "./progress-ring";
@@ -68,6 +69,8 @@ function SidebarPanel(props: AppSidebarProps & { sheetMode: boolean }) {
   const { sheetMode, view } = props;
   const sidebar = useSidebar();
   const touch = useTouchLayout();
+  // As a sheet the sidebar follows a horizontal swipe.
+  useSidebarSwipe({ enabled: sheetMode, open: sidebar.openMobile, setOpen: sidebar.setOpenMobile });
   const [panelOpen, setPanelOpen] = useState(false);
   const collapsed = !sheetMode && sidebar.state === "collapsed";
   const choose = (next: ViewId) => {
