@@ -207,10 +207,12 @@ void run() {
   });
 
   int status = host.run(on_run_event);
+  // The pages' last localStorage writes reach the disk only as WebKit closes them.
+  host.close_pages();
   std::fflush(stdout);
   std::fflush(stderr);
-  // Leave without tearing the web views down: the exit event already handed back what
-  // needed handing back, and worker threads may still hold platform objects.
+  // Leave without running destructors: the exit event already handed back what needed
+  // handing back, and worker threads may still hold platform objects.
   std::_Exit(status);
 }
 

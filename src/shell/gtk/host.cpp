@@ -1,10 +1,13 @@
 #include "host.hpp"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <malloc.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -236,6 +239,7 @@ struct HostImpl final : Host, App {
     return w ? static_cast<void*>(w->gtk()) : nullptr;
   }
   int run(RunEventHandler on_event) override;
+  void close_pages() override;
 
   // ---- App ----
   Window* window(const std::string& label) override {
@@ -827,6 +831,78 @@ int HostImpl::run(RunEventHandler on_event) {
   gtk_main();
   if (on_event && !setup_failed) on_event(*this, RunEvent::Exit);
   return exit_status_;
+}
+
+// WebKit's network processes among this process's descendants, each as a pidfd (readable once
+// it has ended). WebKit tells no one their ids; they go by the name of their program.
+std::vector<int> network_processes() {
+  std::vector<int> found;
+  std::vector<long> parents{long(getpid())};
+  while (!parents.empty()) {
+    std::string tasks_dir = "/proc/" + std::to_string(parents.back()) + "/task";
+    parents.pop_back();
+    GDir* tasks = g_dir_open(tasks_dir.c_str(), 0, nullptr);
+    if (!tasks) continue;
+    while (const char* task = g_dir_read_name(tasks)) {
+      gchar* children = nullptr;
+      if (!g_file_get_contents((tasks_dir + "/" + task + "/children").c_str(), &children, nullptr, nullptr)) continue;
+      char* end = children;
+      for (long child; (child = std::strtol(end, &end, 10)) > 0;) {
+        parents.push_back(child);
+        gchar* name = nullptr;
+        if (!g_file_get_contents(("/proc/" + std::to_string(child) + "/comm").c_str(), &name, nullptr, nullptr)) continue;
+        // The kernel keeps 15 characters of the name: "WebKitNetworkPr".
+        if (g_str_has_prefix(name, "WebKitNetwork")) {
+          if (int fd = int(syscall(SYS_pidfd_open, pid_t(child), 0)); fd >= 0) found.push_back(fd);
+        }
+        g_free(name);
+      }
+      g_free(children);
+    }
+    g_dir_close(tasks);
+  }
+  return found;
+}
+
+// WebKit's network process keeps the pages' storage and writes its last changes (localStorage
+// holds them for half a second) only as it closes, which it does once the views and context are
+// gone. Ending before it has done so lets whoever ends this process's group once it is gone (a
+// service manager, a test harness) cut those writes off.
+void HostImpl::close_pages() {
+  std::vector<int> network = network_processes();
+  std::vector<GtkWidget*> all;
+  for (auto& w : windows_) all.push_back(GTK_WIDGET(w->gtk()));
+  for (GtkWidget* w : all) gtk_widget_destroy(w);
+  g_clear_object(&context_);
+  if (network.empty()) return;
+
+  struct Wait {
+    GMainLoop* loop;
+    size_t running;
+  } wait{g_main_loop_new(nullptr, FALSE), network.size()};
+  std::vector<GSource*> sources;
+  for (int fd : network) {
+    GSource* ended = g_unix_fd_source_new(fd, G_IO_IN);
+    g_source_set_callback(ended, G_SOURCE_FUNC(+[](int, GIOCondition, gpointer data) -> gboolean {
+      auto* w = static_cast<Wait*>(data);
+      if (--w->running == 0) g_main_loop_quit(w->loop);
+      return G_SOURCE_REMOVE;
+    }), &wait, nullptr);
+    sources.push_back(ended);
+  }
+  sources.push_back(g_timeout_source_new(kQuitWaitMs));
+  g_source_set_callback(sources.back(), +[](gpointer data) -> gboolean {
+    g_main_loop_quit(static_cast<Wait*>(data)->loop);
+    return G_SOURCE_REMOVE;
+  }, &wait, nullptr);
+  for (GSource* source : sources) g_source_attach(source, nullptr);
+  g_main_loop_run(wait.loop);
+  for (GSource* source : sources) {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+  g_main_loop_unref(wait.loop);
+  for (int fd : network) close(fd);
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ class Host {
   // Runs the loop; answers the exit status. The ready event builds the configured windows
   // and runs the setup hook before `on_event` sees it.
   virtual int run(RunEventHandler on_event) = 0;
+  // After the loop: closes the windows and their pages, then waits (two seconds at most) for
+  // WebKit to have written the pages' storage.
+  virtual void close_pages() = 0;
 };
 
 // Lets WebKitWebDriver drive the views. Only the test build's entry point calls this.
