@@ -1,0 +1,69 @@
+"""The main window's frame in the real program: the sidebar's counts leave the backlog out, its
+search filters the list and Escape clears it, a project entry opens that project's list, and
+the Sort menu's Title orders the Open tab and is kept for the next start."""
+
+from harness import seed_store, stamp, todo, wait_for
+
+ROWS = "[data-testid=todo-titles] [data-todo-id] .row-title"
+GARDEN = {"id": "4c1f7f3e-8f0e-4b6a-9d43-2f6f4f1b6a01", "name": "Garden", "color": "lime", "order": 0,
+          "updatedAt": stamp(-60)}
+
+
+def shown(app) -> list[str]:
+    return app.eval("main", f"return [...document.querySelectorAll('{ROWS}')].map((el) => el.textContent)")
+
+
+def badge(app, name: str):
+    return app.eval("main", """
+        const button = [...document.querySelectorAll('[data-slot=sidebar-menu-button]')]
+          .find((b) => b.textContent.trim().startsWith(arguments[0]));
+        const badge = button && button.parentElement.querySelector('[data-slot=sidebar-menu-badge]');
+        return badge ? badge.textContent : null;""", name)
+
+
+def press(app, key: str):
+    app.switch("main")
+    app._request("POST", app._s("/actions"), {"actions": [{"type": "key", "id": "kb", "actions": [
+        {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
+
+
+def seed(desktop):
+    seed_store(desktop, {"data": {"version": 1, "projects": [GARDEN], "todos": [
+        todo("water the roses", 0, projectId=GARDEN["id"]),
+        todo("Buy stamps", 1),
+        todo("apply for the permit", 2, note="the contract for the shed"),
+        todo("Someday: a pond", 3, projectId=GARDEN["id"], phase={"is": "backlog", "at": stamp(-30)}),
+    ]}})
+
+
+def test_counts_search_and_views(desktop, start_app):
+    seed(desktop)
+    app = start_app()
+    wait_for(lambda: shown(app) == ["water the roses", "Buy stamps", "apply for the permit"], what="the Open tab")
+    assert badge(app, "All tasks") == "3"
+    assert badge(app, "No project") == "2"
+    assert badge(app, "Garden") == "1"
+
+    app.type_text("main", "[data-slot=sidebar-search] input", "contract")
+    wait_for(lambda: shown(app) == ["apply for the permit"], what="the note's match")
+    press(app, "\ue00c")  # Escape
+    wait_for(lambda: len(shown(app)) == 3, what="the search cleared")
+    assert app.eval("main", "return document.querySelector('[data-slot=sidebar-search] input').value") == ""
+
+    app.click("main", "[data-project-id] button")
+    wait_for(lambda: shown(app) == ["water the roses"], what="the project's list")
+    assert app.eval("main", "return document.querySelector('[data-slot=list-header] h1').textContent") == "Garden"
+    app.click("main", "[role=tab]", "Backlog")
+    wait_for(lambda: shown(app) == ["Someday: a pond"], what="the project's backlog")
+
+
+def test_sort_by_title_is_kept(desktop, start_app):
+    seed(desktop)
+    app = start_app()
+    wait_for(lambda: len(shown(app)) == 3, what="the Open tab")
+    app.click("main", "[data-slot=list-controls] button", "Sort")
+    app.click("main", "[role=menuitemradio]", "Title")
+    wait_for(lambda: shown(app) == ["apply for the permit", "Buy stamps", "water the roses"], what="the title order")
+    assert app.eval("main", "return localStorage.getItem('quorbel:sortBy')") == "title"
+    app.eval("main", "location.reload()")
+    wait_for(lambda: shown(app) == ["apply for the permit", "Buy stamps", "water the roses"], what="the order after a reload")
