@@ -1,8 +1,8 @@
 // The main window's list: the rows it is given, with every handler the window offers.
 
 import { SearchX } from "lucide-react";
-import { useCallback } from "react";
-import { findTodo, subtaskProgress } from "../../lib/todo-tree";
+import { useCallback, useMemo } from "react";
+import { findTodo } from "../../lib/todo-tree";
 import type { Todo } from "../../lib/todo-list";
 import type { Root } from "../root/use-root";
 import { ALL } from "../root/view";
@@ -37,7 +37,9 @@ export function MainList({
     [todos, ops],
   );
   const open = useCallback((todo: Todo) => ops.openTodo(todo.id), [ops]);
-  const progressOf = useCallback((id: string) => subtaskProgress(todos, id), [todos]);
+  // One pass over the list, not one per row: a thousand rows asking would be a million steps.
+  const progress = useMemo(() => progressByParent(todos), [todos]);
+  const progressOf = useCallback((id: string) => progress.get(id) ?? NO_SUBTASKS, [progress]);
   return (
     <TodoListView
       rows={rows}
@@ -85,4 +87,19 @@ export function MainList({
       onReorder={ops.reorderTodos}
     />
   );
+}
+
+const NO_SUBTASKS = { done: 0, total: 0 };
+
+/** {done, total} of each parent's live sub-tasks, as `subtaskProgress` counts them. */
+export function progressByParent(todos: readonly Todo[]): Map<string, { done: number; total: number }> {
+  const out = new Map<string, { done: number; total: number }>();
+  for (const todo of todos) {
+    if (todo.deleted || typeof todo.parentId !== "string" || !todo.parentId) continue;
+    const entry = out.get(todo.parentId) ?? { done: 0, total: 0 };
+    entry.total += 1;
+    if (todo.done) entry.done += 1;
+    out.set(todo.parentId, entry);
+  }
+  return out;
 }

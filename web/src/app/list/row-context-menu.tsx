@@ -1,5 +1,5 @@
 import { Check } from "lucide-react";
-import type { ReactNode } from "react";
+import type { MouseEvent, ReactNode } from "react";
 import type { Label, Todo } from "../../lib/todo-list";
 import { isInReview } from "../../lib/todo-links";
 import { priorityChoiceOf, priorityChoices, statusChoices, statusPickOf, type PriorityChoice } from "../../lib/todo-status";
@@ -34,19 +34,45 @@ export interface RowMenuActions {
   onDelete(id: string): void;
 }
 
+/**
+ * One menu for the rows it wraps: `onTarget` names the row a right click landed on (null for
+ * none, which opens nothing), so a long list carries one menu rather than one per row.
+ */
 export function RowContextMenu({
   todo,
   labels,
   disabled = false,
   actions,
+  onTarget,
   children,
 }: {
-  todo: Todo;
+  todo: Todo | null;
   labels: readonly Label[];
   disabled?: boolean;
   actions: RowMenuActions;
+  onTarget?: (event: MouseEvent) => Todo | null;
   children: ReactNode;
 }) {
+  return (
+    <ContextMenu modal={false}>
+      <ContextMenuTrigger
+        asChild
+        disabled={disabled}
+        onContextMenu={(event) => {
+          const target = onTarget ? onTarget(event) : todo;
+          // A prevented event opens nothing: not on a heading, nor on a row without a menu.
+          if (!target) event.preventDefault();
+          else actions.onSelect(target.id);
+        }}
+      >
+        {children}
+      </ContextMenuTrigger>
+      {todo ? <RowMenuContent todo={todo} labels={labels} actions={actions} /> : null}
+    </ContextMenu>
+  );
+}
+
+function RowMenuContent({ todo, labels, actions }: { todo: Todo; labels: readonly Label[]; actions: RowMenuActions }) {
   const { customs } = useStatuses();
   const shares = useShares();
   const priority = priorityChoiceOf(todo);
@@ -57,10 +83,6 @@ export function RowContextMenu({
   const canPickLabels = !!actions.onPickLabels;
   const shareable = !!shares.onShare && shares.canShare(todo);
   return (
-    <ContextMenu onOpenChange={(open) => open && actions.onSelect(todo.id)} modal={false}>
-      <ContextMenuTrigger asChild disabled={disabled}>
-        {children}
-      </ContextMenuTrigger>
       <ContextMenuContent data-testid="row-menu" onCloseAutoFocus={(event) => event.preventDefault()}>
         <ContextMenuItem onSelect={() => actions.onEdit(todo)}>
           Edit…<ContextMenuShortcut>↵</ContextMenuShortcut>
@@ -144,6 +166,5 @@ export function RowContextMenu({
           Delete<ContextMenuShortcut>⌘⌫</ContextMenuShortcut>
         </ContextMenuItem>
       </ContextMenuContent>
-    </ContextMenu>
   );
 }

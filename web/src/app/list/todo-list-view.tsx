@@ -15,7 +15,18 @@ import {
 import { restrictToParentElement, restrictToVerticalAxis } from "@dnd-kit/modifiers";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { Inbox } from "lucide-react";
-import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import {
+  Fragment,
+  memo,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type MouseEvent as ReactMouseEvent,
+  type ReactNode,
+  type TouchEvent as ReactTouchEvent,
+} from "react";
 import { createPortal } from "react-dom";
 import { hapticTap } from "../../lib/shell/haptic";
 import type { Label, Project, Todo } from "../../lib/todo-list";
@@ -31,7 +42,7 @@ import { RowActionSheet } from "./row-action-sheet";
 import { RowContextMenu, type RowMenuActions } from "./row-context-menu";
 import type { PreviewKind } from "./row-facts";
 import { RowPicker, type RowPickerKind } from "./row-picker";
-import { TodoRow, type RowDrag } from "./todo-row";
+import { TodoRow, type TodoRowProps } from "./todo-row";
 import { useTouchLayout } from "./use-touch-layout";
 import "./list.css";
 
@@ -137,29 +148,13 @@ export function TodoListView(props: TodoListViewProps) {
     onDeleteSection,
     progressOf,
     isExpanded,
-    onToggleExpanded,
-    onAddSubtask,
     projects = [],
     showProjectDot = false,
     selectedId = null,
     completing = NONE,
     compact = false,
-    onSelect,
-    onToggle,
-    onEdit,
-    onDelete,
-    onShowNote,
-    onSetPriority,
-    onSendForReview,
-    onSetStatus,
     rowMenu = null,
-    onRowMenuClose,
     labels = [],
-    labelPicker,
-    onToggleLabel,
-    onPickLabels,
-    onLabel,
-    onReorder,
     lockOrder = false,
     ghosts = NONE,
     previewOf,
@@ -168,16 +163,22 @@ export function TodoListView(props: TodoListViewProps) {
   const [active, setActive] = useState<{ id: string; mode: "mouse" | "touch" } | null>(null);
   const [trayFor, setTrayFor] = useState<string | null>(null);
   const [sheetFor, setSheetFor] = useState<string | null>(null);
+  const [menuFor, setMenuFor] = useState<string | null>(null);
   const travelled = useRef(0);
   const swallow = useRef(false);
-  const list = useRef<HTMLUListElement>(null);
+  // Rows get handlers that never change, calling whatever the list was given last, so a new
+  // handler from above re-renders no row.
+  const latest = useRef(props);
+  latest.current = props;
+  const api = useMemo(() => stableHandlers(latest, setTrayFor), []);
 
   const sensors = useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: DRAG.mousePx } }),
     useSensor(TouchSensor, { activationConstraint: { delay: DRAG.holdMs, tolerance: DRAG.holdTolerancePx } }),
   );
   const ids = useMemo(() => rows.map((r) => r.todo.id), [rows]);
-  const projectOf = useCallback((todo: Todo) => projects.find((p) => p.id === todo.projectId) ?? null, [projects]);
+  const projectById = useMemo(() => new Map(projects.map((p) => [p.id, p])), [projects]);
+  const projectOf = (todo: Todo) => (todo.projectId ? projectById.get(todo.projectId) ?? null : null);
   const announcements = useMemo(() => announcementsFor(rows), [rows]);
 
   // One open tray at a time: any scroll, or a touch on another row, closes it.
@@ -220,29 +221,41 @@ export function TodoListView(props: TodoListViewProps) {
     if (mode === "touch" && travelled.current < DRAG.longPressPx) {
       // A long press: the row's actions, not a reorder.
       setTrayFor(null);
-      if (onSetPriority) setSheetFor(id);
+      if (latest.current.onSetPriority) setSheetFor(id);
       return;
     }
     const plan = dropPlan(rows, groups, id, over ? String(over.id) : null);
-    if (plan) onReorder?.(plan);
+    if (plan) latest.current.onReorder?.(plan);
   };
 
-  const handlers = { onSetPriority, onSendForReview, onSetStatus, onShowNote, lockOrder };
-  const menuActions: RowMenuActions | null =
-    onSetPriority && onSendForReview && onSetStatus
-      ? {
-          onSelect: (id) => onSelect?.(id),
-          onEdit: (todo) => onEdit?.(todo),
-          onAddSubtask,
-          onToggle,
-          onSetPriority,
-          onSetStatus,
-          onToggleLabel,
-          onPickLabels,
-          onSendForReview,
-          onDelete: (id) => onDelete?.(id),
-        }
-      : null;
+  const has = {
+    select: !!props.onSelect,
+    edit: !!props.onEdit,
+    remove: !!props.onDelete,
+    note: !!props.onShowNote,
+    label: !!props.onLabel,
+    expand: !!props.onToggleExpanded,
+  };
+  const handlers = { onSetPriority: props.onSetPriority, onSendForReview: props.onSendForReview, onSetStatus: props.onSetStatus, onShowNote: props.onShowNote, lockOrder };
+  const menus = rowFeatures(handlers, { touch, ghost: false, preview: false }).contextMenu;
+  const hasSubtask = !!props.onAddSubtask;
+  const hasToggleLabel = !!props.onToggleLabel;
+  const hasPickLabels = !!props.onPickLabels;
+  // The menu's optional entries follow the handlers the list was given.
+  const menuActions = useMemo<RowMenuActions | null>(
+    () =>
+      menus
+        ? {
+            ...api.menu,
+            onAddSubtask: hasSubtask ? api.menu.onAddSubtask : undefined,
+            onToggleLabel: hasToggleLabel ? api.menu.onToggleLabel : undefined,
+            onPickLabels: hasPickLabels ? api.menu.onPickLabels : undefined,
+          }
+        : null,
+    [menus, api, hasSubtask, hasToggleLabel, hasPickLabels],
+  );
+  const featuresOf = (id: string) =>
+    rowFeatures(handlers, { touch, ghost: ghosts.has(id), preview: (previewOf?.(id) ?? null) !== null });
 
   if (rows.length === 0 && groups.length === 0) return <ListViewEmpty {...props} touch={touch} />;
 
@@ -261,6 +274,76 @@ export function TodoListView(props: TodoListViewProps) {
     ));
   const activeRow = active ? rows.find((r) => r.todo.id === active.id) : undefined;
   const sheetTodo = sheetFor ? rows.find((r) => r.todo.id === sheetFor)?.todo ?? null : null;
+  const menuTodo = menuFor ? rows.find((r) => r.todo.id === menuFor)?.todo ?? null : null;
+
+  const list = (
+    <ul
+      className="todo-list"
+      data-slot="todo-list"
+      data-testid="todo-titles"
+      data-compact={compact ? "" : undefined}
+      onMouseDownCapture={() => (swallow.current = false)}
+      onTouchStartCapture={() => (swallow.current = false)}
+      onClickCapture={(event) => {
+        // The click a drag ends with opens, ticks and selects nothing.
+        if (!swallow.current) return;
+        swallow.current = false;
+        event.preventDefault();
+        event.stopPropagation();
+      }}
+    >
+      {rows.map((row, index) => {
+        const id = row.todo.id;
+        const preview = previewOf?.(id) ?? null;
+        const swipeable = has.note && featuresOf(id).swipe;
+        return (
+          <Fragment key={id}>
+            {headings(index)}
+            <SortableRow
+              todo={row.todo}
+              depth={row.depth}
+              locked={lockOrder}
+              drag={active?.id === id ? (active.mode === "mouse" ? "source" : "lifted") : null}
+              labels={labels}
+              progress={row.depth === 0 ? progressOf?.(id) ?? null : null}
+              expanded={isExpanded?.(id) ?? false}
+              onToggleExpanded={has.expand ? api.toggleExpanded : undefined}
+              project={projectOf(row.todo)}
+              showProjectDot={showProjectDot}
+              selected={selectedId === id}
+              completing={completing.has(id)}
+              compact={compact}
+              ghost={ghosts.has(id)}
+              preview={preview}
+              onSelect={has.select ? api.select : undefined}
+              onToggle={api.toggle}
+              onEdit={has.edit ? api.edit : undefined}
+              onDelete={has.remove ? api.remove : undefined}
+              onShowNote={has.note ? api.showNote : undefined}
+              onLabel={has.label ? api.label : undefined}
+              swipeable={swipeable}
+              trayOpen={trayFor === id}
+              onTrayOpen={api.openTray}
+              onTrayClose={api.closeTray}
+              picker={
+                rowMenu?.id === id && props.onRowMenuClose ? (
+                  <RowPicker
+                    todo={row.todo}
+                    kind={rowMenu.kind}
+                    onClose={props.onRowMenuClose}
+                    onSetStatus={props.onSetStatus}
+                    onSetPriority={props.onSetPriority}
+                    labelPicker={props.labelPicker}
+                  />
+                ) : null
+              }
+            />
+          </Fragment>
+        );
+      })}
+      {headings(rows.length)}
+    </ul>
+  );
 
   return (
     <DndContext
@@ -274,74 +357,25 @@ export function TodoListView(props: TodoListViewProps) {
       onDragCancel={() => setActive(null)}
     >
       <SortableContext items={ids} strategy={verticalListSortingStrategy}>
-        <ul
-          ref={list}
-          className="todo-list"
-          data-slot="todo-list"
-          data-testid="todo-titles"
-          data-compact={compact ? "" : undefined}
-          onMouseDownCapture={() => (swallow.current = false)}
-          onTouchStartCapture={() => (swallow.current = false)}
-          onClickCapture={(event) => {
-            // The click a drag ends with opens, ticks and selects nothing.
-            if (!swallow.current) return;
-            swallow.current = false;
-            event.preventDefault();
-            event.stopPropagation();
-          }}
-        >
-          {rows.map((row, index) => {
-            const id = row.todo.id;
-            const ghost = ghosts.has(id);
-            const preview = previewOf?.(id) ?? null;
-            const features = rowFeatures(handlers, { touch, ghost, preview: preview !== null });
-            return (
-              <Fragment key={id}>
-                {headings(index)}
-                <SortableRow
-                  row={row}
-                  locked={lockOrder}
-                  drag={active?.id === id ? (active.mode === "mouse" ? "source" : "lifted") : null}
-                  menu={features.contextMenu && menuActions ? menuActions : null}
-                  labels={labels}
-                  rowProps={{
-                    progress: row.depth === 0 ? progressOf?.(id) ?? null : null,
-                    expanded: isExpanded?.(id) ?? false,
-                    onToggleExpanded,
-                    project: projectOf(row.todo),
-                    showProjectDot,
-                    selected: selectedId === id,
-                    completing: completing.has(id),
-                    compact,
-                    ghost,
-                    preview,
-                    onSelect,
-                    onToggle,
-                    onEdit,
-                    onDelete,
-                    onShowNote,
-                    onLabel,
-                    tray: features.swipe
-                      ? { open: trayFor === id, onOpen: () => setTrayFor(id), onClose: () => setTrayFor((t) => (t === id ? null : t)) }
-                      : null,
-                    picker:
-                      rowMenu?.id === id && onRowMenuClose ? (
-                        <RowPicker
-                          todo={row.todo}
-                          kind={rowMenu.kind}
-                          onClose={onRowMenuClose}
-                          onSetStatus={onSetStatus}
-                          onSetPriority={onSetPriority}
-                          labelPicker={labelPicker}
-                        />
-                      ) : null,
-                  }}
-                />
-              </Fragment>
-            );
-          })}
-          {headings(rows.length)}
-        </ul>
+        {menuActions ? (
+          <RowContextMenu
+            todo={menuTodo}
+            labels={labels}
+            actions={menuActions}
+            onTarget={(event) => {
+              const el = event.target instanceof Element ? event.target.closest("[data-todo-id]") : null;
+              const id = el?.getAttribute("data-todo-id");
+              const found = id ? rows.find((r) => r.todo.id === id) : undefined;
+              if (!found || !featuresOf(found.todo.id).contextMenu) return null;
+              setMenuFor(found.todo.id);
+              return found.todo;
+            }}
+          >
+            {list}
+          </RowContextMenu>
+        ) : (
+          list
+        )}
       </SortableContext>
       {typeof document !== "undefined"
         ? createPortal(
@@ -353,70 +387,80 @@ export function TodoListView(props: TodoListViewProps) {
             document.body,
           )
         : null}
-      {onSetPriority ? (
+      {props.onSetPriority ? (
         <RowActionSheet
           todo={sheetTodo}
           project={sheetTodo ? projectOf(sheetTodo) : null}
           onClose={() => setSheetFor(null)}
-          onEdit={(todo) => onEdit?.(todo)}
-          onToggle={onToggle}
-          onDelete={(id) => onDelete?.(id)}
-          onSetPriority={onSetPriority}
+          onEdit={api.edit}
+          onToggle={api.toggle}
+          onDelete={api.remove}
+          onSetPriority={props.onSetPriority}
           labels={labels}
-          onToggleLabel={onToggleLabel}
-          onAddSubtask={onAddSubtask}
-          onSetStatus={onSetStatus}
+          onToggleLabel={props.onToggleLabel}
+          onAddSubtask={props.onAddSubtask}
+          onSetStatus={props.onSetStatus}
         />
       ) : null}
     </DndContext>
   );
 }
 
-type RowExtras = Omit<Parameters<typeof TodoRow>[0], "todo" | "depth" | "labels" | "drag" | "swallowClick">;
+function stableHandlers(latest: { current: TodoListViewProps }, setTrayFor: (change: (id: string | null) => string | null) => void) {
+  const p = () => latest.current;
+  const menu: RowMenuActions = {
+    onSelect: (id) => p().onSelect?.(id),
+    onEdit: (todo) => p().onEdit?.(todo),
+    onAddSubtask: (todo) => p().onAddSubtask?.(todo),
+    onToggle: (id) => p().onToggle(id),
+    onSetPriority: (todo, priority) => p().onSetPriority?.(todo, priority),
+    onSetStatus: (todo, pick) => p().onSetStatus?.(todo, pick),
+    onToggleLabel: (todo, labelId) => p().onToggleLabel?.(todo, labelId),
+    onPickLabels: (todo) => p().onPickLabels?.(todo),
+    onSendForReview: (todo) => p().onSendForReview?.(todo),
+    onDelete: (id) => p().onDelete?.(id),
+  };
+  return {
+    menu,
+    select: (id: string) => p().onSelect?.(id),
+    toggle: (id: string) => p().onToggle(id),
+    edit: (todo: Todo) => p().onEdit?.(todo),
+    remove: (id: string) => p().onDelete?.(id),
+    showNote: (todo: Todo) => p().onShowNote?.(todo),
+    label: (label: Label) => p().onLabel?.(label),
+    toggleExpanded: (id: string) => p().onToggleExpanded?.(id),
+    openTray: (id: string) => setTrayFor(() => id),
+    closeTray: (id: string) => setTrayFor((open) => (open === id ? null : open)),
+  };
+}
 
-function SortableRow({
-  row,
-  locked,
-  drag,
-  menu,
-  labels,
-  rowProps,
-}: {
-  row: ListRow;
-  /** A sorted list: a drop would write the sorted sequence over the user's own order, unseen. */
-  locked: boolean;
-  drag: RowDrag;
-  menu: RowMenuActions | null;
-  labels: readonly Label[];
-  rowProps: RowExtras;
-}) {
+type SortableRowProps = Omit<TodoRowProps, "style"> & { locked: boolean };
+
+const SortableRow = memo(function SortableRow({ locked, ...rowProps }: SortableRowProps) {
   const inert = !!rowProps.ghost || !!rowProps.preview;
   const fixed = inert || locked;
-  const { setNodeRef, listeners, transform, transition } = useSortable({ id: row.todo.id, disabled: fixed });
+  const { setNodeRef, listeners, transform, transition } = useSortable({ id: rowProps.todo.id, disabled: fixed });
   // A mouse-dragged row stays where it was; the pill in the layer above is what moves.
-  const moved = drag === "source" ? null : transform;
+  const moved = rowProps.drag === "source" ? null : transform;
   const style: CSSProperties = {
     transform: moved ? `translate3d(0, ${Math.round(moved.y)}px, 0)` : undefined,
-    transition: drag === "lifted" ? undefined : transition,
+    transition: rowProps.drag === "lifted" ? undefined : transition,
   };
-  const element = (
-    <TodoRow
-      ref={setNodeRef}
-      todo={row.todo}
-      depth={row.depth}
-      labels={labels}
-      drag={drag}
-      style={style}
-      {...rowProps}
-      {...(fixed ? {} : listeners)}
-    />
-  );
-  if (!menu) return element;
-  return (
-    <RowContextMenu todo={row.todo} labels={labels} actions={menu}>
-      {element}
-    </RowContextMenu>
-  );
+  // The sensor's handlers change identity on every render; the row gets fixed ones calling them.
+  const sensed = useRef(listeners);
+  sensed.current = fixed ? undefined : listeners;
+  const [onMouseDown] = useState(() => (event: ReactMouseEvent) => sensed.current?.onMouseDown?.(event));
+  const [onTouchStart] = useState(() => (event: ReactTouchEvent) => sensed.current?.onTouchStart?.(event));
+  return <TodoRow ref={setNodeRef} style={style} {...rowProps} onMouseDown={onMouseDown} onTouchStart={onTouchStart} />;
+}, sameSortable);
+
+function sameSortable(a: SortableRowProps, b: SortableRowProps): boolean {
+  for (const key of Object.keys({ ...a, ...b }) as (keyof SortableRowProps)[]) {
+    if (a[key] === b[key]) continue;
+    if (key === "progress" && a.progress?.done === b.progress?.done && a.progress?.total === b.progress?.total) continue;
+    return false;
+  }
+  return true;
 }
 
 function ListViewEmpty({

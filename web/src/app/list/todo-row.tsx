@@ -1,6 +1,6 @@
 import { clsx } from "clsx";
 import { Calendar, Check, ChevronRight, Link2, Pencil, Repeat, StickyNote, Trash2, Users } from "lucide-react";
-import type { ComponentProps, CSSProperties, MouseEvent, ReactNode } from "react";
+import { memo, type ComponentProps, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import type { Label, Project, Todo } from "../../lib/todo-list";
 import { isInReview } from "../../lib/todo-links";
 import { labelsOf } from "../../lib/todo-labels";
@@ -54,15 +54,29 @@ export interface TodoRowProps extends Omit<ComponentProps<"li">, "onToggle" | "o
   onLabel?: (label: Label) => void;
   /** The keyboard picker, when one is open on this row. */
   picker?: ReactNode;
-  /** The swipe tray: only with a note handler, and one open row at a time (the list keeps which). */
-  tray?: { open: boolean; onOpen(): void; onClose(): void } | null;
+  /** Swipe trays: only with a note handler, and one open row at a time (the list keeps which). */
+  swipeable?: boolean;
+  trayOpen?: boolean;
+  onTrayOpen?: (id: string) => void;
+  onTrayClose?: (id: string) => void;
   /** How this row is being dragged: left in place (mouse) or carried (touch). */
   drag?: RowDrag;
-  /** The list's test for a click that ends a drag. */
-  swallowClick?: () => boolean;
 }
 
-export function TodoRow({
+/** Rows re-render only for their own changes: a tick on one row leaves the other thousand alone. */
+export const TodoRow = memo(TodoRowView, sameRow);
+
+function sameRow(a: TodoRowProps, b: TodoRowProps): boolean {
+  for (const key of Object.keys({ ...a, ...b }) as (keyof TodoRowProps)[]) {
+    if (a[key] === b[key]) continue;
+    if (key === "progress" && a.progress?.done === b.progress?.done && a.progress?.total === b.progress?.total) continue;
+    if (key === "style" && a.style?.transform === b.style?.transform && a.style?.transition === b.style?.transition) continue;
+    return false;
+  }
+  return true;
+}
+
+function TodoRowView({
   todo,
   depth,
   progress,
@@ -83,9 +97,11 @@ export function TodoRow({
   onShowNote,
   onLabel,
   picker,
-  tray,
+  swipeable = false,
+  trayOpen = false,
+  onTrayOpen,
+  onTrayClose,
   drag = null,
-  swallowClick,
   className,
   style,
   onClick,
@@ -95,16 +111,16 @@ export function TodoRow({
   const { customs } = useStatuses();
   const shares = useShares();
   const inert = ghost || preview !== null;
-  const swipeOn = !!tray && !!onShowNote && !!onDelete && !inert && drag === null && !completing;
+  const swipeOn = swipeable && !!onShowNote && !!onDelete && !inert && drag === null && !completing;
+  const closeTray = () => onTrayClose?.(todo.id);
   const swipe = useRowSwipe({
     enabled: swipeOn,
-    open: !!tray?.open,
-    onOpen: () => tray?.onOpen(),
-    onClose: () => tray?.onClose(),
+    open: trayOpen,
+    onOpen: () => onTrayOpen?.(todo.id),
+    onClose: closeTray,
     onDelete: () => onDelete?.(todo.id),
     onComplete: () => onToggle(todo.id),
   });
-  const trayOpen = !!tray?.open;
 
   const tone = rowTone(todo);
   const ticked = isTicked(todo, completing, preview, ghost);
@@ -125,9 +141,8 @@ export function TodoRow({
   const open = (event: MouseEvent<HTMLLIElement>) => {
     onClick?.(event);
     if (event.defaultPrevented || completing || inert) return;
-    if (swallowClick?.()) return;
     if (trayOpen) {
-      tray?.onClose();
+      closeTray();
       return;
     }
     onShowNote?.(todo);
@@ -165,11 +180,11 @@ export function TodoRow({
             <span>Done</span>
           </div>
           <div className="row-tray row-tray-trailing" data-commit={swipe.commit === "delete" ? "" : undefined}>
-            <button type="button" className="row-tray-edit" tabIndex={trayOpen ? 0 : -1} onClick={(e) => (stop(e), tray?.onClose(), onEdit?.(todo))}>
+            <button type="button" className="row-tray-edit" tabIndex={trayOpen ? 0 : -1} onClick={(e) => (stop(e), closeTray(), onEdit?.(todo))}>
               <Pencil className="row-tray-icon" aria-hidden="true" />
               <span>Edit</span>
             </button>
-            <button type="button" className="row-tray-delete" tabIndex={trayOpen ? 0 : -1} onClick={(e) => (stop(e), tray?.onClose(), onDelete?.(todo.id))}>
+            <button type="button" className="row-tray-delete" tabIndex={trayOpen ? 0 : -1} onClick={(e) => (stop(e), closeTray(), onDelete?.(todo.id))}>
               <Trash2 className="row-tray-icon" aria-hidden="true" />
               <span>Delete</span>
             </button>
