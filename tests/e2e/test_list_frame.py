@@ -67,3 +67,23 @@ def test_sort_by_title_is_kept(desktop, start_app):
     assert app.eval("main", "return localStorage.getItem('quorbel:sortBy')") == "title"
     app.eval("main", "location.reload()")
     wait_for(lambda: shown(app) == ["apply for the permit", "Buy stamps", "water the roses"], what="the order after a reload")
+
+
+def test_projects_reorder_by_dragging(desktop, start_app):
+    harbour = {**GARDEN, "id": "9d2b0c4e-1a7f-4e55-8a0e-6c1d2f3b4a02", "name": "Harbour", "order": 1}
+    seed_store(desktop, {"data": {"version": 1, "projects": [GARDEN, harbour], "todos": []}})
+    app = start_app()
+    names = "return [...document.querySelectorAll('[data-project-id]')].map((li) => li.textContent.trim())"
+    wait_for(lambda: app.eval("main", names) == ["Garden", "Harbour"], what="the projects")
+    garden = app.element("main", f"[data-project-id='{GARDEN['id']}'] button")
+    target = app.element("main", f"[data-project-id='{harbour['id']}'] button")
+    app._request("POST", app._s("/actions"), {"actions": [{"type": "pointer", "id": "mouse",
+        "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "origin": {"element-6066-11e4-a52e-4f735466cecf": garden}, "x": 0, "y": 0},
+            {"type": "pointerDown", "button": 0},
+            {"type": "pointerMove", "origin": "pointer", "x": 0, "y": 6, "duration": 50},
+            {"type": "pointerMove", "origin": {"element-6066-11e4-a52e-4f735466cecf": target}, "x": 0, "y": 4, "duration": 100},
+            {"type": "pointerUp", "button": 0}]}]})
+    wait_for(lambda: app.eval("main", names) == ["Harbour", "Garden"], what="the new order")
+    # The click that ended the drag opened nothing.
+    assert app.eval("main", "return document.querySelector('[data-slot=list-header] h1').textContent") == "All tasks"

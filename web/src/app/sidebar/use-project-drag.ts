@@ -34,6 +34,8 @@ export function closestEntry(centres: ReadonlyArray<{ id: string; centre: number
 
 interface Press {
   id: string;
+  /** Taken as the drag starts, before the carried entry moves, so it doesn't count where it is carried. */
+  centres: Array<{ id: string; centre: number }>;
   pointerId: number;
   startY: number;
   touch: boolean;
@@ -64,9 +66,10 @@ export function useProjectDrag(ids: readonly string[], onReorder: (ids: string[]
     if (event.button !== 0) return;
     swallowClick.current = false;
     const touch = event.pointerType === "touch";
-    const p: Press = { id, pointerId: event.pointerId, startY: event.clientY, touch, dragging: false, timer: null };
+    const p: Press = { id, centres: [], pointerId: event.pointerId, startY: event.clientY, touch, dragging: false, timer: null };
     if (touch) {
       p.timer = setTimeout(() => {
+        p.centres = centres();
         p.dragging = true;
         setDrag({ id, offset: 0, over: id });
       }, HOLD_MS);
@@ -84,13 +87,14 @@ export function useProjectDrag(ids: readonly string[], onReorder: (ids: string[]
         return;
       }
       if (Math.abs(dy) < MOUSE_START_PX) return;
+      p.centres = centres();
       p.dragging = true;
       event.currentTarget.setPointerCapture?.(event.pointerId);
     }
     event.preventDefault();
     const bounds = list.current?.getBoundingClientRect();
     const y = bounds ? Math.min(bounds.bottom, Math.max(bounds.top, event.clientY)) : event.clientY;
-    setDrag({ id: p.id, offset: y - p.startY, over: closestEntry(centres(), y) });
+    setDrag({ id: p.id, offset: y - p.startY, over: closestEntry(p.centres, y) });
   };
 
   const onPointerUp = (event: ReactPointerEvent<HTMLElement>) => {
@@ -100,7 +104,7 @@ export function useProjectDrag(ids: readonly string[], onReorder: (ids: string[]
       swallowClick.current = true;
       const bounds = list.current?.getBoundingClientRect();
       const y = bounds ? Math.min(bounds.bottom, Math.max(bounds.top, event.clientY)) : event.clientY;
-      const target = closestEntry(centres(), y);
+      const target = closestEntry(p.centres, y);
       const next = target ? movedIds(ids, p.id, target) : null;
       if (next) onReorder(next);
     }
