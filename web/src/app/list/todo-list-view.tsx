@@ -19,6 +19,7 @@ import {
   Fragment,
   memo,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -43,6 +44,7 @@ import { RowContextMenu, type RowMenuActions } from "./row-context-menu";
 import type { PreviewKind } from "./row-facts";
 import { RowPicker, type RowPickerKind } from "./row-picker";
 import { TodoRow, type TodoRowProps } from "./todo-row";
+import { createRowStates, useRowState, useTrayFor, type RowStateStore } from "./row-states";
 import { useTouchLayout } from "./use-touch-layout";
 import "./list.css";
 
@@ -141,36 +143,109 @@ const previewAtPointer: Modifier = ({ activatorEvent, draggingNodeRect, containe
 };
 
 export function TodoListView(props: TodoListViewProps) {
-  const {
-    rows,
-    groups = [],
-    onRenameSection,
-    onDeleteSection,
-    progressOf,
-    isExpanded,
-    projects = [],
-    showProjectDot = false,
-    selectedId = null,
-    completing = NONE,
-    compact = false,
-    rowMenu = null,
-    labels = [],
-    lockOrder = false,
-    ghosts = NONE,
-    previewOf,
-  } = props;
-  const touch = useTouchLayout();
-  const [active, setActive] = useState<{ id: string; mode: "mouse" | "touch" } | null>(null);
-  const [trayFor, setTrayFor] = useState<string | null>(null);
-  const [sheetFor, setSheetFor] = useState<string | null>(null);
-  const [menuFor, setMenuFor] = useState<string | null>(null);
-  const travelled = useRef(0);
-  const swallow = useRef(false);
+  const { completing = NONE, selectedId = null, rowMenu = null } = props;
+  const [store] = useState(() => createRowStates({ completing, selectedId, rowMenu, trayFor: null }));
+  useLayoutEffect(() => store.set({ completing, selectedId, rowMenu }), [store, completing, selectedId, rowMenu]);
   // Rows get handlers that never change, calling whatever the list was given last, so a new
   // handler from above re-renders no row.
   const latest = useRef(props);
   latest.current = props;
-  const api = useMemo(() => stableHandlers(latest, setTrayFor), []);
+  const api = useMemo(() => stableHandlers(latest, store), [store]);
+  const touch = useTouchLayout();
+  const has = useMemo(
+    () => ({
+      select: !!props.onSelect,
+      edit: !!props.onEdit,
+      remove: !!props.onDelete,
+      note: !!props.onShowNote,
+      label: !!props.onLabel,
+      expand: !!props.onToggleExpanded,
+      priority: !!props.onSetPriority,
+      review: !!props.onSendForReview,
+      status: !!props.onSetStatus,
+      subtask: !!props.onAddSubtask,
+      toggleLabel: !!props.onToggleLabel,
+      pickLabels: !!props.onPickLabels,
+      rename: !!props.onRenameSection,
+      deleteSection: !!props.onDeleteSection,
+    }),
+    [
+      props.onSelect, props.onEdit, props.onDelete, props.onShowNote, props.onLabel, props.onToggleExpanded,
+      props.onSetPriority, props.onSendForReview, props.onSetStatus, props.onAddSubtask, props.onToggleLabel,
+      props.onPickLabels, props.onRenameSection, props.onDeleteSection,
+    ].map(Boolean),
+  );
+  if (props.rows.length === 0 && (props.groups ?? []).length === 0) return <ListViewEmpty {...props} touch={touch} />;
+  return (
+    <ListBody
+      rows={props.rows}
+      groups={props.groups ?? NO_GROUPS}
+      progressOf={props.progressOf}
+      isExpanded={props.isExpanded}
+      projects={props.projects ?? NO_PROJECTS}
+      showProjectDot={props.showProjectDot ?? false}
+      compact={props.compact ?? false}
+      labels={props.labels ?? NO_LABELS}
+      lockOrder={props.lockOrder ?? false}
+      ghosts={props.ghosts ?? NONE}
+      previewOf={props.previewOf}
+      touch={touch}
+      has={has}
+      api={api}
+      latest={latest}
+      store={store}
+    />
+  );
+}
+
+interface ListBodyProps {
+  rows: readonly ListRow[];
+  groups: readonly ListGroup[];
+  progressOf?: (todoId: string) => { done: number; total: number };
+  isExpanded?: (todoId: string) => boolean;
+  projects: readonly Project[];
+  showProjectDot: boolean;
+  compact: boolean;
+  labels: readonly Label[];
+  lockOrder: boolean;
+  ghosts: ReadonlySet<string>;
+  previewOf?: (todoId: string) => PreviewKind | null | undefined;
+  touch: boolean;
+  has: Record<string, boolean>;
+  api: ReturnType<typeof stableHandlers>;
+  latest: { current: TodoListViewProps };
+  store: RowStateStore;
+}
+
+const NO_GROUPS: readonly ListGroup[] = [];
+const NO_PROJECTS: readonly Project[] = [];
+const NO_LABELS: readonly Label[] = [];
+
+/** Everything but the often-changing row states; memoised, so a tick does not reach it. */
+const ListBody = memo(function ListBody({
+  rows,
+  groups,
+  progressOf,
+  isExpanded,
+  projects,
+  showProjectDot,
+  compact,
+  labels,
+  lockOrder,
+  ghosts,
+  previewOf,
+  touch,
+  has,
+  api,
+  latest,
+  store,
+}: ListBodyProps) {
+  const [active, setActive] = useState<{ id: string; mode: "mouse" | "touch" } | null>(null);
+  const trayFor = useTrayFor(store);
+  const [sheetFor, setSheetFor] = useState<string | null>(null);
+  const [menuFor, setMenuFor] = useState<string | null>(null);
+  const travelled = useRef(0);
+  const swallow = useRef(false);
 
   const sensors = useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: DRAG.mousePx } }),
@@ -184,7 +259,7 @@ export function TodoListView(props: TodoListViewProps) {
   // One open tray at a time: any scroll, or a touch on another row, closes it.
   useEffect(() => {
     if (!trayFor) return;
-    const close = () => setTrayFor(null);
+    const close = () => store.set({ trayFor: null });
     const onTouch = (event: TouchEvent) => {
       const row = event.target instanceof Element ? event.target.closest("[data-todo-id]") : null;
       if (row?.getAttribute("data-todo-id") !== trayFor) close();
@@ -195,7 +270,7 @@ export function TodoListView(props: TodoListViewProps) {
       document.removeEventListener("scroll", close, true);
       document.removeEventListener("touchstart", onTouch, true);
     };
-  }, [trayFor]);
+  }, [trayFor, store]);
 
   useEffect(() => {
     if (!active) return;
@@ -220,7 +295,7 @@ export function TodoListView(props: TodoListViewProps) {
     const id = String(a.id);
     if (mode === "touch" && travelled.current < DRAG.longPressPx) {
       // A long press: the row's actions, not a reorder.
-      setTrayFor(null);
+      store.set({ trayFor: null });
       if (latest.current.onSetPriority) setSheetFor(id);
       return;
     }
@@ -228,19 +303,17 @@ export function TodoListView(props: TodoListViewProps) {
     if (plan) latest.current.onReorder?.(plan);
   };
 
-  const has = {
-    select: !!props.onSelect,
-    edit: !!props.onEdit,
-    remove: !!props.onDelete,
-    note: !!props.onShowNote,
-    label: !!props.onLabel,
-    expand: !!props.onToggleExpanded,
+  const handlers = {
+    onSetPriority: has.priority || undefined,
+    onSendForReview: has.review || undefined,
+    onSetStatus: has.status || undefined,
+    onShowNote: has.note || undefined,
+    lockOrder,
   };
-  const handlers = { onSetPriority: props.onSetPriority, onSendForReview: props.onSendForReview, onSetStatus: props.onSetStatus, onShowNote: props.onShowNote, lockOrder };
   const menus = rowFeatures(handlers, { touch, ghost: false, preview: false }).contextMenu;
-  const hasSubtask = !!props.onAddSubtask;
-  const hasToggleLabel = !!props.onToggleLabel;
-  const hasPickLabels = !!props.onPickLabels;
+  const hasSubtask = has.subtask;
+  const hasToggleLabel = has.toggleLabel;
+  const hasPickLabels = has.pickLabels;
   // The menu's optional entries follow the handlers the list was given.
   const menuActions = useMemo<RowMenuActions | null>(
     () =>
@@ -257,8 +330,6 @@ export function TodoListView(props: TodoListViewProps) {
   const featuresOf = (id: string) =>
     rowFeatures(handlers, { touch, ghost: ghosts.has(id), preview: (previewOf?.(id) ?? null) !== null });
 
-  if (rows.length === 0 && groups.length === 0) return <ListViewEmpty {...props} touch={touch} />;
-
   const headingAt = new Map<number, ListGroup[]>();
   groups.forEach((g) => headingAt.set(g.index, [...(headingAt.get(g.index) ?? []), g]));
   let headingCount = 0;
@@ -268,8 +339,8 @@ export function TodoListView(props: TodoListViewProps) {
         key={`group-${group.index}-${group.label}`}
         group={group}
         first={headingCount++ === 0}
-        onRename={onRenameSection}
-        onDelete={onDeleteSection}
+        onRename={has.rename ? api.renameSection : undefined}
+        onDelete={has.deleteSection ? api.deleteSection : undefined}
       />
     ));
   const activeRow = active ? rows.find((r) => r.todo.id === active.id) : undefined;
@@ -310,8 +381,6 @@ export function TodoListView(props: TodoListViewProps) {
               onToggleExpanded={has.expand ? api.toggleExpanded : undefined}
               project={projectOf(row.todo)}
               showProjectDot={showProjectDot}
-              selected={selectedId === id}
-              completing={completing.has(id)}
               compact={compact}
               ghost={ghosts.has(id)}
               preview={preview}
@@ -322,21 +391,10 @@ export function TodoListView(props: TodoListViewProps) {
               onShowNote={has.note ? api.showNote : undefined}
               onLabel={has.label ? api.label : undefined}
               swipeable={swipeable}
-              trayOpen={trayFor === id}
               onTrayOpen={api.openTray}
               onTrayClose={api.closeTray}
-              picker={
-                rowMenu?.id === id && props.onRowMenuClose ? (
-                  <RowPicker
-                    todo={row.todo}
-                    kind={rowMenu.kind}
-                    onClose={props.onRowMenuClose}
-                    onSetStatus={props.onSetStatus}
-                    onSetPriority={props.onSetPriority}
-                    labelPicker={props.labelPicker}
-                  />
-                ) : null
-              }
+              store={store}
+              latest={latest}
             />
           </Fragment>
         );
@@ -387,7 +445,7 @@ export function TodoListView(props: TodoListViewProps) {
             document.body,
           )
         : null}
-      {props.onSetPriority ? (
+      {has.priority ? (
         <RowActionSheet
           todo={sheetTodo}
           project={sheetTodo ? projectOf(sheetTodo) : null}
@@ -395,18 +453,18 @@ export function TodoListView(props: TodoListViewProps) {
           onEdit={api.edit}
           onToggle={api.toggle}
           onDelete={api.remove}
-          onSetPriority={props.onSetPriority}
+          onSetPriority={api.menu.onSetPriority}
           labels={labels}
-          onToggleLabel={props.onToggleLabel}
-          onAddSubtask={props.onAddSubtask}
-          onSetStatus={props.onSetStatus}
+          onToggleLabel={has.toggleLabel ? api.menu.onToggleLabel : undefined}
+          onAddSubtask={has.subtask ? api.menu.onAddSubtask : undefined}
+          onSetStatus={has.status ? api.menu.onSetStatus : undefined}
         />
       ) : null}
     </DndContext>
   );
-}
+});
 
-function stableHandlers(latest: { current: TodoListViewProps }, setTrayFor: (change: (id: string | null) => string | null) => void) {
+function stableHandlers(latest: { current: TodoListViewProps }, store: RowStateStore) {
   const p = () => latest.current;
   const menu: RowMenuActions = {
     onSelect: (id) => p().onSelect?.(id),
@@ -429,16 +487,25 @@ function stableHandlers(latest: { current: TodoListViewProps }, setTrayFor: (cha
     showNote: (todo: Todo) => p().onShowNote?.(todo),
     label: (label: Label) => p().onLabel?.(label),
     toggleExpanded: (id: string) => p().onToggleExpanded?.(id),
-    openTray: (id: string) => setTrayFor(() => id),
-    closeTray: (id: string) => setTrayFor((open) => (open === id ? null : open)),
+    openTray: (id: string) => store.set({ trayFor: id }),
+    closeTray: (id: string) => {
+      if (store.get().trayFor === id) store.set({ trayFor: null });
+    },
+    renameSection: (sectionId: string, name: string) => p().onRenameSection?.(sectionId, name),
+    deleteSection: (sectionId: string) => p().onDeleteSection?.(sectionId),
   };
 }
 
-type SortableRowProps = Omit<TodoRowProps, "style"> & { locked: boolean };
+type SortableRowProps = Omit<TodoRowProps, "style" | "completing" | "selected" | "trayOpen" | "picker"> & {
+  locked: boolean;
+  store: RowStateStore;
+  latest: { current: TodoListViewProps };
+};
 
-const SortableRow = memo(function SortableRow({ locked, ...rowProps }: SortableRowProps) {
+const SortableRow = memo(function SortableRow({ locked, store, latest, ...rowProps }: SortableRowProps) {
   const inert = !!rowProps.ghost || !!rowProps.preview;
   const fixed = inert || locked;
+  const { completing, selected, trayOpen, picker } = useRowState(store, rowProps.todo.id);
   const { setNodeRef, listeners, transform, transition } = useSortable({ id: rowProps.todo.id, disabled: fixed });
   // A mouse-dragged row stays where it was; the pill in the layer above is what moves.
   const moved = rowProps.drag === "source" ? null : transform;
@@ -451,7 +518,31 @@ const SortableRow = memo(function SortableRow({ locked, ...rowProps }: SortableR
   sensed.current = fixed ? undefined : listeners;
   const [onMouseDown] = useState(() => (event: ReactMouseEvent) => sensed.current?.onMouseDown?.(event));
   const [onTouchStart] = useState(() => (event: ReactTouchEvent) => sensed.current?.onTouchStart?.(event));
-  return <TodoRow ref={setNodeRef} style={style} {...rowProps} onMouseDown={onMouseDown} onTouchStart={onTouchStart} />;
+  const given = latest.current;
+  const pickerElement =
+    picker && given.onRowMenuClose ? (
+      <RowPicker
+        todo={rowProps.todo}
+        kind={picker}
+        onClose={given.onRowMenuClose}
+        onSetStatus={given.onSetStatus}
+        onSetPriority={given.onSetPriority}
+        labelPicker={given.labelPicker}
+      />
+    ) : null;
+  return (
+    <TodoRow
+      ref={setNodeRef}
+      style={style}
+      {...rowProps}
+      completing={completing}
+      selected={selected}
+      trayOpen={trayOpen}
+      picker={pickerElement}
+      onMouseDown={onMouseDown}
+      onTouchStart={onTouchStart}
+    />
+  );
 }, sameSortable);
 
 function sameSortable(a: SortableRowProps, b: SortableRowProps): boolean {
