@@ -87,3 +87,21 @@ def test_projects_reorder_by_dragging(desktop, start_app):
     wait_for(lambda: app.eval("main", names) == ["Harbour", "Garden"], what="the new order")
     # The click that ended the drag opened nothing.
     assert app.eval("main", "return document.querySelector('[data-slot=list-header] h1').textContent") == "All tasks"
+
+
+def test_a_new_project_opens_with_its_name_in_editing(desktop, start_app):
+    seed(desktop)
+    app = start_app()
+    wait_for(lambda: len(shown(app)) == 3, what="the Open tab")
+    app.click("main", "[data-slot=sidebar-group-action]")
+    field = "[data-slot=list-header] input[aria-label='Project name']"
+    wait_for(lambda: app.eval("main", f"return document.activeElement === document.querySelector(\"{field}\")"),
+             what="the name field focused")
+    assert app.eval("main", "return window.getSelection().toString() || document.activeElement.value.substring("
+                            "document.activeElement.selectionStart, document.activeElement.selectionEnd)") == "New project"
+    # Typed as keys on the focused field (element typing would put the caret at the end first).
+    for key in "Shed\ue007":  # then Enter
+        press(app, key)
+    names = "return [...document.querySelectorAll('[data-project-id] button > span:not([aria-hidden])')].map((span) => span.textContent)"
+    wait_for(lambda: app.eval("main", names) == ["Garden", "Shed"], what="the renamed project in the sidebar")
+    assert app.eval("main", "return document.querySelector('[data-slot=list-header] h1').textContent") == "Shed"

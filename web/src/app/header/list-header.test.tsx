@@ -100,6 +100,17 @@ describe("ListHeader", () => {
     expect(screen.getByRole("textbox", { name: "Project name" })).toBeTruthy();
   });
 
+  it("after New project, opens the new project's name in the same update that shows it", () => {
+    const { props, view } = header({ view: "__all", project: null });
+    view.rerender(
+      <SidebarProvider mobile={false} open onOpenChange={() => {}}>
+        <ListHeader {...props} view="p1" project={garden} renameNonce={1} />
+      </SidebarProvider>,
+    );
+    act(() => vi.runAllTimers());
+    expect(screen.getByRole("textbox", { name: "Project name" })).toBeTruthy();
+  });
+
   it("shows the search toggle only in sheet mode or with the sidebar closed", () => {
     header();
     expect(screen.queryByRole("button", { name: "Search" })).toBeNull();

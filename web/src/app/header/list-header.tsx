@@ -57,7 +57,15 @@ export function ListHeader(props: ListHeaderProps) {
   const sidebar = useSidebar();
   const touch = useTouchLayout();
   const [measure, width] = useWidth();
+  // Counted here rather than in the name field: after New project the field mounts with the
+  // project, in the same update that moved the counter, and would take that count as seen.
   const [renameAsked, setRenameAsked] = useState(0);
+  const seenRename = useRef(props.renameNonce);
+  useEffect(() => {
+    if (props.renameNonce === seenRename.current) return;
+    seenRename.current = props.renameNonce;
+    setRenameAsked((n) => n + 1);
+  }, [props.renameNonce]);
   const searchField = useRef<HTMLInputElement | null>(null);
   const sheetMode = sidebar.isMobile;
   const headerSearch = sheetMode || !sidebar.open;
@@ -111,7 +119,7 @@ export function ListHeader(props: ListHeaderProps) {
                   value={project.name}
                   label="Project name"
                   placeholder="Untitled project"
-                  editNonce={props.renameNonce + renameAsked}
+                  editNonce={renameAsked}
                   onCommit={(name) => {
                     if (name) props.onRename(name);
                   }}
