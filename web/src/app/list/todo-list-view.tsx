@@ -175,6 +175,8 @@ export function TodoListView(props: TodoListViewProps) {
       props.onPickLabels, props.onRenameSection, props.onDeleteSection,
     ].map(Boolean),
   );
+  // A change anywhere in the document rebuilds the label list; the same labels keep the rows still.
+  const labels = useSameItems(props.labels ?? NO_LABELS);
   if (props.rows.length === 0 && (props.groups ?? []).length === 0) return <ListViewEmpty {...props} touch={touch} />;
   return (
     <ListBody
@@ -185,7 +187,7 @@ export function TodoListView(props: TodoListViewProps) {
       projects={props.projects ?? NO_PROJECTS}
       showProjectDot={props.showProjectDot ?? false}
       compact={props.compact ?? false}
-      labels={props.labels ?? NO_LABELS}
+      labels={labels}
       lockOrder={props.lockOrder ?? false}
       ghosts={props.ghosts ?? NONE}
       previewOf={props.previewOf}
@@ -218,6 +220,14 @@ interface ListBodyProps {
 }
 
 const NO_GROUPS: readonly ListGroup[] = [];
+
+/** The array given, or the one given before when it holds the very same items. */
+function useSameItems<T>(items: readonly T[]): readonly T[] {
+  const kept = useRef(items);
+  const old = kept.current;
+  if (old !== items && (old.length !== items.length || old.some((item, i) => item !== items[i]))) kept.current = items;
+  return kept.current;
+}
 const NO_PROJECTS: readonly Project[] = [];
 const NO_LABELS: readonly Label[] = [];
 
