@@ -1,6 +1,8 @@
 """The main window's frame in the real program: the sidebar's counts leave the backlog out, its
-search filters the list and Escape clears it, a project entry opens that project's list, and
-the Sort menu's Title orders the Open tab and is kept for the next start."""
+search filters the list and Escape clears it, a project entry opens that project's list, the
+Sort menu's Title orders the Open tab and is kept for the next start, projects reorder by
+dragging, a new project opens with its name in editing, and the project menu recolours and
+deletes."""
 
 from harness import seed_store, stamp, todo, wait_for
 
@@ -105,3 +107,23 @@ def test_a_new_project_opens_with_its_name_in_editing(desktop, start_app):
     names = "return [...document.querySelectorAll('[data-project-id] button > span:not([aria-hidden])')].map((span) => span.textContent)"
     wait_for(lambda: app.eval("main", names) == ["Garden", "Shed"], what="the renamed project in the sidebar")
     assert app.eval("main", "return document.querySelector('[data-slot=list-header] h1').textContent") == "Shed"
+
+
+def test_project_actions_recolour_and_delete(desktop, start_app):
+    seed(desktop)
+    app = start_app()
+    app.click("main", "[data-project-id] button")
+    wait_for(lambda: shown(app) == ["water the roses"], what="the project's list")
+    app.click("main", "[aria-label='Project actions']")
+    app.click("main", "[data-slot=dropdown-menu-sub-trigger]", "Colour")
+    app.click("main", ".ln-colour-picker button[aria-label=Teal]")
+    ring = "return document.querySelector('[data-project-id] circle').getAttribute('stroke')"
+    wait_for(lambda: app.eval("main", ring) == "var(--project-teal)", what="the new colour on the ring")
+
+    app.click("main", "[aria-label='Project actions']")
+    app.click("main", "[role=menuitem]", "Delete project…")
+    wait_for(lambda: app.eval("main", "return document.body.innerText.includes('Delete Garden?')"), what="the confirmation")
+    app.click("main", "[role=alertdialog] button", "Delete project")
+    wait_for(lambda: app.eval("main", "return document.querySelectorAll('[data-project-id]').length") == 0,
+             what="the project gone")
+    assert app.eval("main", "return document.querySelector('[data-slot=list-header] h1').textContent") == "All tasks"

@@ -1,4 +1,5 @@
 import { Ellipsis } from "lucide-react";
+import { useState } from "react";
 import type { Project } from "../../lib/todo-list";
 import { Button } from "../kit/button";
 import { ColourPicker } from "../kit/colour-picker";
@@ -24,8 +25,9 @@ export interface ProjectActionsProps {
 }
 
 export function ProjectActions({ project, shared, onRename, onRecolor, onDelete, onShare }: ProjectActionsProps) {
+  const [open, setOpen] = useState(false);
   return (
-    <DropdownMenu>
+    <DropdownMenu open={open} onOpenChange={setOpen}>
       <DropdownMenuTrigger asChild>
         <Button variant="ghost" size="icon-sm" aria-label="Project actions" title="Project actions">
           <Ellipsis />
@@ -36,7 +38,14 @@ export function ProjectActions({ project, shared, onRename, onRecolor, onDelete,
         <DropdownMenuSub>
           <DropdownMenuSubTrigger>Colour</DropdownMenuSubTrigger>
           <DropdownMenuSubContent>
-            <ColourPicker value={project.color} onChange={onRecolor} />
+            {/* Swatches are buttons, not menu items: a pick closes the menu itself. */}
+            <ColourPicker
+              value={project.color}
+              onChange={(colour) => {
+                setOpen(false);
+                onRecolor(colour);
+              }}
+            />
           </DropdownMenuSubContent>
         </DropdownMenuSub>
         {onShare ? <DropdownMenuItem onSelect={onShare}>{shared ? "Sharing…" : "Share…"}</DropdownMenuItem> : null}
