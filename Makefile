@@ -59,6 +59,7 @@ bench: build
 	/usr/bin/python3 tests/bench/watcher_idle.py $(BUILD)
 	/usr/bin/python3 tests/bench/timings.py $(BUILD)
 	/usr/bin/python3 tests/bench/list_frame.py $(BUILD)
+	/usr/bin/python3 tests/bench/list_rows.py $(BUILD)
 	cd web && npx vitest bench --run
 
 clean:

@@ -1,0 +1,180 @@
+"""How the list feels with a big document (not a test): from a tick on a done box to the next
+frame, the longest task while the completed to-do leaves the list 320 ms later (with view
+transitions on and off), and the frame times of a mouse drag across 50 rows of a 500-row list
+with the time from the drop to the repaint. Everything is measured inside the real program's
+page, whose clock is the engine's own.
+Bars: tick to frame <= 16 ms of script; no task over 50 ms as the change lands; drag frames
+p95 <= 33 ms; drop to repaint <= 100 ms.
+Usage: list_rows.py BUILD_DIR [RUNS]"""
+
+import os
+import statistics
+import sys
+import time
+from pathlib import Path
+
+# The harness reads the build folder when it is imported.
+os.environ["QUORBEL_BUILD"] = str(Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve())
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from harness import Desktop, Driver, seed_store, wait_for  # noqa: E402
+from big_document import make_document  # noqa: E402
+
+ROWS = "[data-testid=todo-titles] [data-todo-id]"
+
+
+class CompositedDesktop(Desktop):
+    """The desktop with WebKit allowed to composite, which view transitions need."""
+
+    def env(self, bus=True) -> dict:
+        env = super().env(bus)
+        env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
+        return env
+
+
+TICK = """
+const [runs] = arguments;
+const frame = () => new Promise((r) => requestAnimationFrame(r));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const out = { script: [], frame: [], landing: [], transitions: typeof document.startViewTransition === 'function' };
+for (let i = 0; i < runs; i++) {
+  const box = document.querySelector('%s:not([data-completing]) [data-slot=checkbox][data-state=unchecked]');
+  if (!box) break;
+  await frame();
+  const t0 = performance.now();
+  box.click();
+  await null;  // the framework's own update runs in the microtask the click queued
+  const t1 = performance.now();
+  await frame();
+  const t2 = performance.now();
+  // The longest task while the change lands: the largest gap of a message loop that runs
+  // whenever the page is free.
+  let last = performance.now(), longest = 0, on = true;
+  const ch = new MessageChannel();
+  ch.port1.onmessage = () => {
+    const now = performance.now();
+    if (now - t0 >= 300) longest = Math.max(longest, now - last);
+    last = now;
+    if (on) ch.port2.postMessage(0);
+  };
+  ch.port2.postMessage(0);
+  await sleep(1100);
+  on = false;
+  out.script.push(t1 - t0);
+  out.frame.push(t2 - t0);
+  out.landing.push(longest);
+}
+done(out);
+""" % ROWS
+
+DRAG = """
+const [across] = arguments;
+const frame = () => new Promise((r) => requestAnimationFrame(r));
+const rows = [...document.querySelectorAll('%s')];
+const from = rows[2], to = rows[Math.min(rows.length - 1, 2 + across)];
+const a = from.getBoundingClientRect(), b = to.getBoundingClientRect();
+const x = a.left + a.width / 3, y0 = a.top + a.height / 2, y1 = b.top + b.height / 2;
+const id = from.getAttribute('data-todo-id');
+const at = () => [...document.querySelectorAll('%s')].findIndex((el) => el.getAttribute('data-todo-id') === id);
+const before = at();
+const ev = (type, target, y) => target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, buttons: type === 'mouseup' ? 0 : 1, clientX: x, clientY: y }));
+ev('mousedown', from, y0);
+const frames = [];
+let last = null, moving = true;
+const tick = (t) => { if (last !== null) frames.push(t - last); last = t; if (moving) requestAnimationFrame(tick); };
+requestAnimationFrame(tick);
+const steps = 90;
+for (let i = 1; i <= steps; i++) { ev('mousemove', document, y0 + ((y1 - y0) * i) / steps); await frame(); }
+const dragging = document.documentElement.hasAttribute('data-dragging');
+moving = false;
+const tUp = performance.now();
+ev('mouseup', document, y1);
+const deadline = tUp + 5000;
+while (at() === before && performance.now() < deadline) await new Promise((r) => setTimeout(r, 0));
+await frame();
+done({ frames, dropToPaint: performance.now() - tUp, moved: at() !== before, dragging, rows: rows.length });
+""" % (ROWS, ROWS)
+
+
+def pct(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def line(what, values, bar=None, unit="ms"):
+    if not values:
+        print(f"{what}: no samples")
+        return
+    med = statistics.median(values)
+    verdict = "" if bar is None else (" (bar %g %s: %s)" % (bar, unit, "met" if med <= bar else "MISSED"))
+    print(f"{what}: median {med:.1f} {unit} (min {min(values):.1f}, max {max(values):.1f}, n={len(values)}){verdict}")
+
+
+def start(desktop, document) -> Driver:
+    seed_store(desktop, {"data": document})
+    app = Driver(desktop)
+    app.wait_ready("main")
+    wait_for(lambda: app.eval("main", f"return document.querySelectorAll('{ROWS}').length") > 50, what="the rows")
+    return app
+
+
+def tick(build: Path, runs: int, composited: bool):
+    desktop = CompositedDesktop() if composited else Desktop()
+    try:
+        app = start(desktop, make_document())
+        result = app.eval_async("main", TICK, runs, timeout=120)
+        app.close()
+        return result
+    finally:
+        desktop.close()
+
+
+def drag(build: Path, runs: int):
+    desktop = Desktop()
+    try:
+        app = start(desktop, make_document(live=500, subtasks=0, finished=0))
+        frames, drops, rows = [], [], 0
+        for _ in range(runs):
+            result = app.eval_async("main", DRAG, 50, timeout=120)
+            if not (result["dragging"] and result["moved"]):
+                print(f"  a drag did not take (dragging {result['dragging']}, moved {result['moved']})")
+            frames += result["frames"]
+            drops.append(result["dropToPaint"])
+            rows = result["rows"]
+            time.sleep(0.5)
+        app.close()
+        return frames, drops, rows
+    finally:
+        desktop.close()
+
+
+def main():
+    build = Path(os.environ["QUORBEL_BUILD"])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 12
+
+    print("List rows, 1,000 open to-dos:")
+    for composited in (False, True):
+        label = "view transitions on" if composited else "view transitions off"
+        try:
+            result = tick(build, runs, composited)
+        except Exception as error:  # noqa: BLE001 - a desktop without GL cannot composite; say so and go on
+            print(f"  {label}: not measured ({error})")
+            continue
+        if composited and not result["transitions"]:
+            print(f"  {label}: the page has none here (WebKit did not composite), skipped")
+            continue
+        line(f"  {label}: tick script", result["script"], 16)
+        line(f"  {label}: tick to next frame", result["frame"])
+        line(f"  {label}: longest task as the change lands", result["landing"], 50)
+
+    frames, drops, rows = drag(build, max(3, runs // 3))
+    print(f"Drag across 50 rows of a {rows}-row list:")
+    if frames:
+        p95 = pct(frames, 95)
+        print(f"  frame times: median {statistics.median(frames):.1f} ms, p95 {p95:.1f} ms, n={len(frames)} "
+              f"(bar p95 33 ms: {'met' if p95 <= 33 else 'MISSED'})")
+    line("  drop to repaint", drops, 100)
+
+
+if __name__ == "__main__":
+    main()
