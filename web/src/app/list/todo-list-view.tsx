@@ -45,6 +45,7 @@ import type { PreviewKind } from "./row-facts";
 import { RowPicker, type RowPickerKind } from "./row-picker";
 import { TodoRow, type TodoRowProps } from "./todo-row";
 import { createRowStates, useRowState, useTrayFor, type RowStateStore } from "./row-states";
+import { useShownNames } from "./use-shown-names";
 import { useTouchLayout } from "./use-touch-layout";
 import "./list.css";
 
@@ -256,6 +257,8 @@ const ListBody = memo(function ListBody({
   const [menuFor, setMenuFor] = useState<string | null>(null);
   const travelled = useRef(0);
   const swallow = useRef(false);
+  const listRef = useRef<HTMLUListElement>(null);
+  useShownNames(listRef, rows);
 
   const sensors = useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: DRAG.mousePx } }),
@@ -359,6 +362,7 @@ const ListBody = memo(function ListBody({
 
   const list = (
     <ul
+      ref={listRef}
       className="todo-list"
       data-slot="todo-list"
       data-testid="todo-titles"

@@ -150,7 +150,6 @@ function TodoRowView({
   const stop = (event: { stopPropagation(): void }) => event.stopPropagation();
   const rowStyle = {
     ...style,
-    viewTransitionName: `todo-${todo.id}`,
     "--swipe-x": `${swipe.offset}px`,
   } as CSSProperties;
 
