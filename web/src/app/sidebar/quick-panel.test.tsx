@@ -73,3 +73,14 @@ describe("QuickPanel", () => {
     expect(screen.queryByText("Density")).toBeNull();
   });
 });
+
+describe("SegmentedControl's indicator", () => {
+  it("carries the chosen option's place in the style variables", () => {
+    panel();
+    const group = screen.getByRole("radiogroup", { name: "Density" });
+    for (const name of ["--velmo-indicator-x", "--velmo-indicator-y", "--velmo-indicator-width", "--velmo-indicator-height"]) {
+      expect(group.style.getPropertyValue(name)).toMatch(/px$/);
+    }
+    expect(group.querySelector(".ln-segmented-indicator")).toBeTruthy();
+  });
+});

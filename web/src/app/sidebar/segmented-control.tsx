@@ -1,5 +1,26 @@
 import { clsx } from "clsx";
-import { useRef, type ComponentProps, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, type CSSProperties, type ComponentProps, type KeyboardEvent } from "react";
+
+const INDICATOR: CSSProperties = {
+  top: 0,
+  bottom: "auto",
+  left: 0,
+  width: "var(--velmo-indicator-width)",
+  height: "var(--velmo-indicator-height)",
+  transform: "translate(var(--velmo-indicator-x), var(--velmo-indicator-y))",
+};
+
+/** Puts the sliding indicator under the chosen option; a value is only written when it changed. */
+function placeIndicator(group: HTMLElement) {
+  const set = (name: string, value: string) => {
+    if (group.style.getPropertyValue(name) !== value) group.style.setProperty(name, value);
+  };
+  const on = group.querySelector<HTMLElement>('[role="radio"][aria-checked="true"]');
+  set("--velmo-indicator-x", `${on?.offsetLeft ?? 0}px`);
+  set("--velmo-indicator-y", `${on?.offsetTop ?? 0}px`);
+  set("--velmo-indicator-width", `${on?.offsetWidth ?? 0}px`);
+  set("--velmo-indicator-height", `${on?.offsetHeight ?? 0}px`);
+}
 
 export interface SegmentedOption<T extends string> {
   value: T;
@@ -24,6 +45,25 @@ export function SegmentedControl<T extends string>({
   ...props
 }: SegmentedControlProps<T>) {
   const group = useRef<HTMLDivElement>(null);
+
+  // Measured again whenever the group or an option resizes, or an option's choice, state or
+  // disabled mark changes.
+  useLayoutEffect(() => {
+    const el = group.current;
+    if (!el) return;
+    const measure = () => placeIndicator(el);
+    measure();
+    const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    sizes?.observe(el);
+    for (const option of el.querySelectorAll('[role="radio"]')) sizes?.observe(option);
+    const marks = new MutationObserver(measure);
+    marks.observe(el, { subtree: true, attributes: true, attributeFilter: ["aria-checked", "data-state", "disabled"] });
+    return () => {
+      sizes?.disconnect();
+      marks.disconnect();
+    };
+  }, [options.length]);
+
   const enabled = options.filter((o) => !o.disabled);
   const focusable = enabled.some((o) => o.value === value) ? value : enabled[0]?.value;
 
@@ -71,6 +111,7 @@ export function SegmentedControl<T extends string>({
       onKeyDown={onKeyDown}
       {...props}
     >
+      <span className="ln-segmented-indicator" aria-hidden="true" style={INDICATOR} />
       {options.map((option) => {
         const on = option.value === value;
         return (
