@@ -30,7 +30,8 @@ import {
 } from "react";
 import { createPortal } from "react-dom";
 import { hapticTap } from "../../lib/shell/haptic";
-import type { Label, Project, Todo } from "../../lib/todo-list";
+import type { CustomStatus, Label, Project, Todo } from "../../lib/todo-list";
+import { useShares, useStatuses } from "../root/contexts";
 import type { PriorityChoice } from "../../lib/todo-status";
 import { Button } from "../kit/button";
 import { Empty, EmptyContent, EmptyDescription, EmptyHeader, EmptyIcon, EmptyTitle } from "../kit/empty";
@@ -178,6 +179,10 @@ export function TodoListView(props: TodoListViewProps) {
   );
   // A change anywhere in the document rebuilds the label list; the same labels keep the rows still.
   const labels = useSameItems(props.labels ?? NO_LABELS);
+  // Read here, once: the root's contexts are new objects after every change of the document,
+  // and a row reading them itself would re-render with each.
+  const customs = useSameItems(useStatuses().customs);
+  const { isShared } = useShares();
   if (props.rows.length === 0 && (props.groups ?? []).length === 0) return <ListViewEmpty {...props} touch={touch} />;
   return (
     <ListBody
@@ -192,6 +197,8 @@ export function TodoListView(props: TodoListViewProps) {
       lockOrder={props.lockOrder ?? false}
       ghosts={props.ghosts ?? NONE}
       previewOf={props.previewOf}
+      customs={customs}
+      isShared={isShared}
       touch={touch}
       has={has}
       api={api}
@@ -213,6 +220,8 @@ interface ListBodyProps {
   lockOrder: boolean;
   ghosts: ReadonlySet<string>;
   previewOf?: (todoId: string) => PreviewKind | null | undefined;
+  customs: readonly CustomStatus[];
+  isShared: (todo: Todo) => boolean;
   touch: boolean;
   has: Record<string, boolean>;
   api: ReturnType<typeof stableHandlers>;
@@ -245,6 +254,8 @@ const ListBody = memo(function ListBody({
   lockOrder,
   ghosts,
   previewOf,
+  customs,
+  isShared,
   touch,
   has,
   api,
@@ -396,6 +407,8 @@ const ListBody = memo(function ListBody({
               project={projectOf(row.todo)}
               showProjectDot={showProjectDot}
               compact={compact}
+              customs={customs}
+              shared={isShared(row.todo)}
               ghost={ghosts.has(id)}
               preview={preview}
               onSelect={has.select ? api.select : undefined}
@@ -523,9 +536,11 @@ const SortableRow = memo(function SortableRow({ locked, store, latest, ...rowPro
   const { setNodeRef, listeners, transform, transition } = useSortable({ id: rowProps.todo.id, disabled: fixed });
   // A mouse-dragged row stays where it was; the pill in the layer above is what moves.
   const moved = rowProps.drag === "source" ? null : transform;
+  // A transition without a transform moves nothing; dropping it keeps the sensor's brief
+  // "0ms" transitions after a change of the list from re-rendering every row twice.
   const style: CSSProperties = {
     transform: moved ? `translate3d(0, ${Math.round(moved.y)}px, 0)` : undefined,
-    transition: rowProps.drag === "lifted" ? undefined : transition,
+    transition: rowProps.drag === "lifted" || !moved ? undefined : transition,
   };
   // The sensor's handlers change identity on every render; the row gets fixed ones calling them.
   const sensed = useRef(listeners);

@@ -1,13 +1,12 @@
 import { clsx } from "clsx";
 import { Calendar, Check, ChevronRight, Link2, Pencil, Repeat, StickyNote, Trash2, Users } from "lucide-react";
 import { memo, type ComponentProps, type CSSProperties, type MouseEvent, type ReactNode } from "react";
-import type { Label, Project, Todo } from "../../lib/todo-list";
+import type { CustomStatus, Label, Project, Todo } from "../../lib/todo-list";
 import { isInReview } from "../../lib/todo-links";
 import { labelsOf } from "../../lib/todo-labels";
 import { priorityChoiceOf, priorityLabel } from "../../lib/todo-status";
 import { Checkbox } from "../kit/checkbox";
 import { openLink } from "../kit/open-link";
-import { useShares, useStatuses } from "../root/contexts";
 import { LabelChip } from "./label-chip";
 import { PriorityMark } from "./priority-mark";
 import {
@@ -30,6 +29,8 @@ import { useRowSwipe } from "./use-row-swipe";
 import { useTouchLayout } from "./use-touch-layout";
 
 export type RowDrag = "source" | "lifted" | null;
+
+const NO_CUSTOMS: readonly CustomStatus[] = [];
 
 export interface TodoRowProps extends Omit<ComponentProps<"li">, "onToggle" | "onSelect" | "children"> {
   todo: Todo;
@@ -61,6 +62,9 @@ export interface TodoRowProps extends Omit<ComponentProps<"li">, "onToggle" | "o
   onTrayClose?: (id: string) => void;
   /** How this row is being dragged: left in place (mouse) or carried (touch). */
   drag?: RowDrag;
+  /** Live custom statuses; the list reads them once for every row. */
+  customs?: readonly CustomStatus[];
+  shared?: boolean;
 }
 
 /** Rows re-render only for their own changes: a tick on one row leaves the other thousand alone. */
@@ -102,14 +106,14 @@ function TodoRowView({
   onTrayOpen,
   onTrayClose,
   drag = null,
+  customs = NO_CUSTOMS,
+  shared = false,
   className,
   style,
   onClick,
   ...props
 }: TodoRowProps) {
   const touch = useTouchLayout();
-  const { customs } = useStatuses();
-  const shares = useShares();
   const inert = ghost || preview !== null;
   const swipeOn = swipeable && !!onShowNote && !!onDelete && !inert && drag === null && !completing;
   const closeTray = () => onTrayClose?.(todo.id);
@@ -237,7 +241,7 @@ function TodoRowView({
               <ChevronRight aria-hidden="true" />
             </button>
           ) : null}
-          {shares.isShared(todo) ? <Users className="row-icon" role="img" aria-label="Shared" /> : null}
+          {shared ? <Users className="row-icon" role="img" aria-label="Shared" /> : null}
           {note ? (
             onShowNote ? (
               <button
