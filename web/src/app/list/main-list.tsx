@@ -9,6 +9,7 @@ import { ALL } from "../root/view";
 import { emptyWords, type EmptyFacts } from "./list-empty";
 import type { ListGroup, ListRow } from "./open-list-builder";
 import { TodoListView } from "./todo-list-view";
+import { useFirstScreenful } from "./use-first-screenful";
 
 export function MainList({
   root,
@@ -29,6 +30,7 @@ export function MainList({
 }) {
   const { state, ops, todos, completion } = root;
   const words = emptyWords(facts);
+  const shown = useFirstScreenful(rows, groups);
   const toggle = useCallback(
     (id: string) => {
       const todo = findTodo(todos, id);
@@ -42,8 +44,8 @@ export function MainList({
   const progressOf = useCallback((id: string) => progress.get(id) ?? NO_SUBTASKS, [progress]);
   return (
     <TodoListView
-      rows={rows}
-      groups={groups}
+      rows={shown.rows}
+      groups={shown.groups}
       lockOrder={lockOrder}
       onRenameSection={ops.renameSection}
       onDeleteSection={ops.deleteSection}
