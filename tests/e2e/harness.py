@@ -609,8 +609,9 @@ class X:
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
 
-    def close(self, wid: int):
-        """Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
+    def send_client_message(self, wid: int, message_type: str, data, to_root=False):
+        """Sends an X client message about window `wid`: to the window itself, or to the root
+        window for the window manager. `data` holds atom names (interned here) or numbers."""
         class ClientMessage(ctypes.Structure):
             _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                         ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -625,6 +626,8 @@ class X:
         xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
         xlib.XInternAtom.restype = ctypes.c_ulong
         xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                     ctypes.POINTER(Event)]
         xlib.XFlush.argtypes = [ctypes.c_void_p]
@@ -635,13 +638,19 @@ class X:
         try:
             event = Event()
             event.xclient.type = 33  # ClientMessage
-            event.xclient.window = wid
-            event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.xclient.window = int(wid)
+            event.xclient.message_type = xlib.XInternAtom(display, message_type.encode(), 0)
             event.xclient.format = 32
-            event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-            event.xclient.data[1] = 0  # CurrentTime
-            if not xlib.XSendEvent(display, wid, 0, 0, ctypes.byref(event)):
+            for i, value in enumerate(data):
+                event.xclient.data[i] = xlib.XInternAtom(display, value.encode(), 0) if isinstance(value, str) else value
+            # A window manager hears requests on the root with SubstructureNotify | SubstructureRedirect.
+            target, mask = (xlib.XDefaultRootWindow(display), (1 << 19) | (1 << 20)) if to_root else (int(wid), 0)
+            if not xlib.XSendEvent(display, target, 0, mask, ctypes.byref(event)):
                 raise RuntimeError("XSendEvent failed")
             xlib.XFlush(display)
         finally:
             xlib.XCloseDisplay(display)
+
+    def close(self, wid: int):
+        """Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
+        self.send_client_message(wid, "WM_PROTOCOLS", ["WM_DELETE_WINDOW", 0])  # 0: CurrentTime

@@ -2,15 +2,13 @@
 choosing Compact makes the main window 455 x 340 and keeps it on top, leaving compact gives the
 remembered size back, and a user's resize of the compact window past 580 px switches to auto."""
 
-import ctypes
-import ctypes.util
 import os
 import shutil
 import subprocess
 
 import pytest
 
-from harness import stop, wait_for
+from harness import X, stop, wait_for
 
 MODE_KEY = "quorbel:density"
 
@@ -59,43 +57,10 @@ def main_window_id(desktop, app) -> str:
 
 def maximise(desktop, wid: str):
     """Asks the window manager to maximise the window, as its title bar's button would."""
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                    ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.POINTER(Event)]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(desktop.display.encode())
-    try:
-        event = Event()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = int(wid)
-        event.xclient.message_type = xlib.XInternAtom(display, b"_NET_WM_STATE", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = 1  # add
-        event.xclient.data[1] = xlib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
-        event.xclient.data[2] = xlib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
-        event.xclient.data[3] = 1  # from an application
-        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
-        if not xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, mask, ctypes.byref(event)):
-            raise RuntimeError("XSendEvent failed")
-        xlib.XFlush(display)
-    finally:
-        xlib.XCloseDisplay(display)
+    # 1: add the states; the last 1: asked by an application.
+    X(desktop).send_client_message(int(wid), "_NET_WM_STATE",
+                                   [1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 1],
+                                   to_root=True)
 
 
 def on_top(desktop, wid: str) -> bool:
