@@ -55,10 +55,14 @@ def test_a_mouse_drag_reorders_the_rows_and_the_store_keeps_it(desktop, start_ap
              what="the drag to start")
     assert app.eval("main", "return document.documentElement.hasAttribute('data-dragging')")
 
-    target = app.element_origin("main", row("Third"))
-    app.actions("main", mouse(*({"type": "pointerMove", "origin": target, "x": 0, "y": dy, "duration": 40}
+    # Where Third stood when the drag began: an element origin would follow the row as the
+    # list makes room, and walk the pointer back over Second.
+    x, y = app.eval("main", f"const r = document.querySelector({json.dumps(row('Third'))}).getBoundingClientRect();"
+                            " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]")
+    app.actions("main", mouse(*({"type": "pointerMove", "origin": "viewport", "x": x, "y": y + dy, "duration": 40}
                                 for dy in (-20, -10, 0, 2))))
-    wait_for(lambda: heard(app, lambda s: s == "First is over Third."), what="the row over Third")
+    wait_for(lambda: app.eval("main", "return (window.heard || []).at(-1)") == "First is over Third.",
+             what="the row over Third")
     app.actions("main", mouse({"type": "pointerUp", "button": 0}))
     wait_for(lambda: heard(app, lambda s: s == "First was dropped over Third."), what="the drop")
 
