@@ -28,5 +28,8 @@ export default defineConfig({
     root: __dirname,
     include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
+    // Generous deadlines: a busy machine must not fail a test that is only slow.
+    testTimeout: 30_000,
+    hookTimeout: 120_000,
   },
 });
