@@ -44,7 +44,7 @@ test-native: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-e2e: build
-	/usr/bin/python3 -m pytest -q tests/e2e
+	QUORBEL_BUILD=$(abspath $(BUILD)) /usr/bin/python3 -m pytest -q tests/e2e
 
 test: build
 	$(MAKE) --no-print-directory test-web
