@@ -187,6 +187,11 @@ function withTodos(doc: TodoList, todos: Todo[]): TodoList {
   return todos === doc.todos ? doc : { ...doc, todos };
 }
 
+/** Deleted to-dos keep no deletion time, so nothing of them stays in the history. */
+function withoutDeletionTimes(doc: TodoList, now: string): TodoList {
+  return withTodos(doc, mapTodos(doc.todos, (t) => (t.deleted && t.deletedAt ? { ...t, deletedAt: null, updatedAt: now } : t)));
+}
+
 const stampAt =
   (now: string): Stamp =>
   (record, fields) => ({ ...record, ...fields, updatedAt: now });
@@ -336,13 +341,20 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
       });
     },
     clearAll() {
-      replaceAll((current, now) => (current ? markAllDeleted(current, now) : null));
+      replaceAll((current, now) => (current ? withoutDeletionTimes(markAllDeleted(current, now), now) : null));
     },
     clearCompleted() {
+      // A deletion time is what keeps a to-do in the history: cleared ones lose it.
       apply((doc, _now, stamp) =>
         withTodos(
           doc,
-          mapTodos(doc.todos, (t) => (t.done ? stamp(t, { deleted: true }) : t)),
+          mapTodos(doc.todos, (t) =>
+            t.done
+              ? stamp(t, { deleted: true, deletedAt: null })
+              : t.deleted && t.deletedAt
+                ? stamp(t, { deletedAt: null })
+                : t,
+          ),
         ),
       );
     },
@@ -418,7 +430,8 @@ export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {
       apply((doc, _now, stamp) => withTodos(doc, onFamily(doc.todos, wanted, (todos) => revertTodos(todos, wanted, stamp))));
     },
     forget(id) {
-      apply((doc, _now, stamp) => stampById(doc, "todos", id, { deleted: true }, stamp));
+      // Without a deletion time it leaves the history and can't be put back.
+      apply((doc, _now, stamp) => stampById(doc, "todos", id, { deleted: true, deletedAt: null }, stamp));
     },
     reorderTodos(ids) {
       apply((doc, _now, stamp) => {
