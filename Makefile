@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 APT_PACKAGES := cmake ninja-build g++ pkg-config \
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev \
   libbrotli-dev libsecret-1-dev libdbusmenu-glib-dev libcanberra-dev libx11-dev libpulse-dev \
-  libpocketsphinx-dev pocketsphinx-en-us libgtest-dev libgmock-dev \
+  libpocketsphinx-dev pocketsphinx-en-us pulseaudio flite libgtest-dev libgmock-dev \
   xvfb xauth x11-utils webkit2gtk-driver xdotool openbox dbus-daemon libglib2.0-bin gnome-keyring \
   python3 python3-gi python3-dbus python3-pytest gir1.2-glib-2.0 openssl chromium
 
