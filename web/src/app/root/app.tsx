@@ -10,6 +10,7 @@ import { useCompactWindow } from "../density/use-compact-window";
 import { useDensity } from "../density/use-density";
 import { StatusesDialog } from "../header/statuses-dialog";
 import { useListSettings, type ListSettings } from "../header/use-list-settings";
+import { NotificationsOffBanner } from "../../reminders/notifications-off-banner";
 import { buildOpenList } from "../list/open-list-builder";
 import { MainFrame } from "../sidebar/main-frame";
 import { exposeToAutomation } from "./automation";
@@ -89,6 +90,7 @@ function ListArea({ root, list }: { root: Root; list: ListSettings }) {
       className="root-list-area scroll-thin velmo-list-in"
       aria-label="To-dos"
     >
+      {root.reminders.notificationsOff ? <NotificationsOffBanner /> : null}
       <AddField projectId={state.composerProject} focusCount={state.focus.composer} onAdd={(fields) => ops.submitComposer(fields)} />
       <MainList
         root={root}

@@ -13,10 +13,12 @@ import { projectPalette, type Project, type Todo, type TodoList } from "../../li
 import { liveStatuses, priorityPatch, statusPickOf, type PriorityChoice } from "../../lib/todo-status";
 import type { TodoListApi } from "../../lib/use-todo-list";
 import { useCompletionDelay } from "../list/use-completion-delay";
+import { useReminderResponses, type ReminderActs } from "../../reminders/use-reminder-responses";
+import { useReminderSync } from "../../reminders/use-reminder-sync";
 import type { SectionsValue, ShareValue, StatusesValue } from "./contexts";
 import { marksOnboarded, showsOnboarding } from "./first-run";
 import { useProfile } from "./profile";
-import { NO_SAY_IT, NO_SHARES, NO_UPDATE, REMINDERS_QUIET, SYNC_OFF } from "./services";
+import { NO_SAY_IT, NO_SHARES, NO_UPDATE, SYNC_OFF, type ReminderState } from "./services";
 import { readLastProject, readListFace, readShowActivity, writeLastProject, writeListFace, writeShowActivity, type ListFace } from "./settings";
 import { shareValue } from "./share-value";
 import { clearActivityTexts, clearEverythingTexts, deleteProjectTexts, type ConfirmRequest } from "./texts";
@@ -74,7 +76,6 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
   const completion = useCompletionDelay(store.toggleDone, undefined, isDoneNow);
   const { profile, update: updateProfile } = useProfile();
   const sayIt = NO_SAY_IT;
-  const reminders = REMINDERS_QUIET;
 
   // A Say it proposal under review would be shown instead of the stored list.
   const stored = store.data;
@@ -85,6 +86,18 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
   const labels = useMemo(() => (displayed ? liveLabels(displayed) : []), [displayed]);
   const statuses = useMemo(() => (displayed ? liveStatuses(displayed) : []), [displayed]);
   const sections = useMemo(() => (displayed ? liveSections(displayed) : []), [displayed]);
+  // The reminder sync, then the responses, in the root's order (after Say it, before the badge).
+  const notificationsOff = useReminderSync(todos, projects, loaded);
+  const reminderActs = useMemo<ReminderActs>(
+    () => ({
+      finish: (id) => store.toggleDone(id),
+      move: (id, dueAt) => store.updateTodo(id, { dueAt }),
+      open: (id) => setSheetTodo(id),
+    }),
+    [store],
+  );
+  useReminderResponses(loaded, todos, reminderActs);
+  const reminders = useMemo<ReminderState>(() => ({ notificationsOff }), [notificationsOff]);
   updateTrayBadge(todos);
   const sync = SYNC_OFF;
   const shares = NO_SHARES;
