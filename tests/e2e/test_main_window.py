@@ -32,6 +32,12 @@ PROJECT = {"id": "4c1f7f3e-8f0e-4b6a-9d43-2f6f4f1b6a01", "name": "Garden", "colo
            "updatedAt": stamp(-60)}
 
 
+def add_in_composer(app, title):
+    """Opens the composer as New to-do does and adds the title with Enter."""
+    app.eval("main", "window.__quorbelRoot.ops.newTodo()")
+    app.type_text("main", "[data-testid=todo-input]", title + "\ue007")
+
+
 def test_boots_into_the_stored_list(desktop, start_app):
     seed_store(desktop, {"data": {"version": 1, "projects": [PROJECT], "todos": [
         todo("Prune the roses", 1, projectId=PROJECT["id"]),
@@ -48,8 +54,7 @@ def test_without_compositing_the_page_has_no_view_transitions_and_changes_still_
     # as the test build does; the shell turns them off there.
     ready(app)
     assert app.eval("main", "return typeof document.startViewTransition") == "undefined"
-    app.type_text("main", "[data-testid=todo-input]", "Renew the passport")
-    app.click("main", "[data-testid=todo-add]")
+    add_in_composer(app, "Renew the passport")
     wait_for(lambda: shown(app) == ["Renew the passport"], what="the new to-do")
 
 
@@ -112,8 +117,7 @@ def test_the_data_folder_can_be_chosen_and_reset(desktop, start_app, tmp_path):
              what="the folder shown")
 
     # Changes now land in the folder's file.
-    app.type_text("main", "[data-testid=todo-input]", "Water the plants")
-    app.click("main", "[data-testid=todo-add]")
+    add_in_composer(app, "Water the plants")
     wait_for(lambda: "Water the plants" in moved.read_text(), timeout=PATIENCE, what="the change in the folder")
 
     app.eval("main", "window.__quorbelRoot.dataFolder.reset()")

@@ -12,6 +12,7 @@ import pytest
 from harness import PATIENCE, X, Driver, seed_store, stamp, store_file, todo, wait_exit, wait_for
 
 TITLES = "[data-testid=todo-titles] li"
+ENTER = "\ue007"  # WebDriver's Enter key
 
 
 def document(*todos) -> dict:
@@ -38,8 +39,10 @@ def wait_shown(app, label, title, timeout=PATIENCE):
 
 
 def add(app, label, title):
-    app.type_text(label, "[data-testid=todo-input]", title)
-    app.click(label, "[data-testid=todo-add]")
+    # The main window's composer opens on New to-do; Enter in either window's field adds.
+    if label == "main":
+        app.eval("main", "window.__quorbelRoot.ops.newTodo()")
+    app.type_text(label, "[data-testid=todo-input]", title + ENTER)
 
 
 @pytest.fixture

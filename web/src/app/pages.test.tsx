@@ -65,6 +65,7 @@ describe("the pages", () => {
 
   it("adds through the store: first in the list, saved 300 ms later, blank text ignored", async () => {
     await show("main");
+    fireEvent.click(screen.getAllByRole("button", { name: /^New to-do/ })[0]);
     const input = screen.getByTestId("todo-input");
     fireEvent.change(input, { target: { value: "   " } });
     fireEvent.click(screen.getByTestId("todo-add"));

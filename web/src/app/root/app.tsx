@@ -2,7 +2,7 @@
 
 import { useMemo } from "react";
 import { useTodoList, type TodoListApi } from "../../lib/use-todo-list";
-import { AddField } from "../composer/add-field";
+import { Composer } from "../composer/composer";
 import { MainList } from "../list/main-list";
 import { useExpandedRows } from "../list/use-expanded-rows";
 import { TooltipProvider } from "../kit/tooltip";
@@ -39,7 +39,7 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
           <TooltipProvider>
             <div ref={density.hostRef} data-slot="app-shell" data-page="main" data-state="ready">
               <MainFrame root={root} store={store} density={density} compact={compact} list={list}>
-                <ListArea root={root} list={list} />
+                <ListArea root={root} list={list} store={store} />
               </MainFrame>
               <StatusesDialog
                 open={root.state.dialogs.statuses}
@@ -58,7 +58,7 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
   );
 }
 
-function ListArea({ root, list }: { root: Root; list: ListSettings }) {
+function ListArea({ root, list, store }: { root: Root; list: ListSettings; store: TodoListApi }) {
   const { state, ops, todos } = root;
   const expanded = useExpandedRows();
   const query = state.searchOpen ? state.query : "";
@@ -91,7 +91,15 @@ function ListArea({ root, list }: { root: Root; list: ListSettings }) {
       aria-label="To-dos"
     >
       {root.reminders.notificationsOff ? <NotificationsOffBanner /> : null}
-      <AddField projectId={state.composerProject} focusCount={state.focus.composer} onAdd={(fields) => ops.submitComposer(fields)} />
+      <Composer
+        open={state.composerOpen}
+        focusKey={state.focus.composer}
+        projects={root.projects}
+        defaultProjectId={state.composerProject}
+        onClose={() => ops.setComposerOpen(false)}
+        onSubmit={(fields, open) => ops.submitComposer(fields, open)}
+        onCreateProject={store.addProject}
+      />
       <MainList
         root={root}
         rows={built.rows}

@@ -122,8 +122,7 @@ export function MainFrame({ root, store, density, compact, list, children }: Mai
         onDelete={() => project && ops.askDeleteProject(project)}
         shared={project ? sharedIds.has(project.id) : false}
         onAdd={ops.newTodo}
-        // The interim add field is always open, so nothing hides the button yet.
-        hideAdd={false}
+        hideAdd={state.composerOpen}
         searchRef={searchRef}
       />
       <div className="list-bar">
