@@ -53,7 +53,13 @@ afterAll(async () => {
   if (out) rmSync(out, { recursive: true, force: true });
 });
 
-async function open(query = "", touch = false): Promise<Page> {
+const LONG = {
+  version: 1,
+  projects: [],
+  todos: Array.from({ length: 300 }, (_, n) => todo(`t${n}`, `Row ${String(n).padStart(3, "0")}`, n)),
+};
+
+async function open(query = "", touch = false, list: unknown = LIST): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: 900, height: 700 }, hasTouch: touch });
   const page = await context.newPage();
   await page.addInitScript((list) => {
@@ -70,7 +76,7 @@ async function open(query = "", touch = false): Promise<Page> {
         if (text && heard[heard.length - 1] !== text) heard.push(text);
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
-  }, LIST);
+  }, list);
   await page.goto(`${base}/index.html${query}`);
   await page.waitForSelector("[data-testid=todo-titles] [data-todo-id]");
   return page;
@@ -153,4 +159,91 @@ describe("drag reorder in Chromium", () => {
     expect(await titles(page)).toEqual(["First", "Second", "Third", "Fourth"]);
     await page.context().close();
   }, 60_000);
+});
+
+const drawnIds = (page: Page) =>
+  page.$$eval("[data-testid=todo-titles] [data-todo-id]", (els) => els.map((el) => el.getAttribute("data-todo-id")));
+/** The row is drawn and lies inside the list's scroll area. */
+const inView = (page: Page, id: string) =>
+  page.waitForFunction((wanted) => {
+    const row = document.querySelector(`[data-todo-id="${wanted}"]`);
+    const area = document.querySelector(".root-list-area");
+    if (!row || !area) return false;
+    const a = row.getBoundingClientRect(), b = area.getBoundingClientRect();
+    return a.top >= b.top - 1 && a.bottom <= b.bottom + 1;
+  }, id);
+
+describe("a long list draws the rows in view", () => {
+  it("leaves rows far below out of the page and draws them once scrolled to", async () => {
+    const page = await open("", false, LONG);
+    const drawn = await drawnIds(page);
+    expect(drawn[0]).toBe("t0");
+    expect(drawn.length).toBeLessThan(100);
+    expect(drawn).not.toContain("t250");
+    await page.evaluate(() => {
+      const row = 250 * 38;
+      document.querySelector(".root-list-area")!.scrollTop = row;
+    });
+    await page.waitForSelector('[data-todo-id="t250"]');
+    expect(await drawnIds(page)).not.toContain("t0");
+    // The stand-in space keeps the drawn rows where the whole list would have them.
+    const [first, second] = await page.$$eval('[data-todo-id="t250"], [data-todo-id="t251"]', (els) => els.map((el) => el.getBoundingClientRect().top));
+    expect(second - first).toBeGreaterThan(30);
+    await page.context().close();
+  }, 60_000);
+
+  it("a selection far down is drawn and scrolled into view", async () => {
+    const page = await open("", false, LONG);
+    await page.evaluate(() => window.__quorbelRoot!.ops.setSelection("t280"));
+    await inView(page, "t280");
+    expect(await page.getAttribute('[data-todo-id="t280"]', "data-selected")).toBe("");
+    await page.evaluate(() => window.__quorbelRoot!.ops.setSelection("t3"));
+    await inView(page, "t3");
+    await page.context().close();
+  }, 60_000);
+
+  it("a search finds a row that was not drawn", async () => {
+    const page = await open("", false, LONG);
+    expect(await drawnIds(page)).not.toContain("t277");
+    await page.fill("[data-slot=sidebar-search] input", "Row 277");
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=todo-titles] [data-todo-id]").length === 1);
+    expect(await titles(page)).toEqual(["Row 277"]);
+    await page.fill("[data-slot=sidebar-search] input", "");
+    await page.waitForSelector('[data-todo-id="t0"]');
+    await page.context().close();
+  }, 60_000);
+
+  it("a row carried past the bottom edge scrolls the list and drops far down", async () => {
+    const page = await open("", false, LONG);
+    const from = await centre(page, "Row 002");
+    const area = await page.locator(".root-list-area").boundingBox();
+    if (!area) throw new Error("no list area");
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x, from.y + 6, { steps: 3 });
+    await pickedUp(page, "Row 002");
+    // Held at the bottom edge, the list scrolls on until rows far below are drawn.
+    await page.mouse.move(from.x, area.y + area.height - 4, { steps: 10 });
+    await page.waitForSelector('[data-todo-id="t90"]', { timeout: 30_000 });
+    await page.mouse.move(from.x, area.y + area.height / 2, { steps: 6 });
+    await page.waitForFunction(() => {
+      const heard = (window as unknown as { heard: string[] }).heard;
+      return /^Row 002 is over Row (\d+)\.$/.test(heard[heard.length - 1] ?? "");
+    });
+    await page.mouse.up();
+    await announced(page, "Row 002 was dropped over Row");
+    const said = await page.evaluate(() => (window as unknown as { heard: string[] }).heard.find((h) => h.startsWith("Row 002 was dropped over"))!);
+    const target = Number(/over Row (\d+)\./.exec(said)![1]);
+    expect(target).toBeGreaterThan(60);
+    // The carried row now stands where the target stood, the rows between moved up one.
+    await page.waitForFunction((n) => {
+      const doc = JSON.parse(localStorage.getItem("quorbel:data") ?? "{}");
+      const order = [...doc.todos].sort((x: { order: number }, y: { order: number }) => x.order - y.order).map((t: { id: string }) => t.id);
+      return order.indexOf("t2") === n;
+    }, target);
+    const order = await storedOrder(page);
+    expect(order.slice(0, 4)).toEqual(["Row 000", "Row 001", "Row 003", "Row 004"]);
+    expect(order[target - 1]).toBe(`Row ${String(target).padStart(3, "0")}`);
+    await page.context().close();
+  }, 90_000);
 });

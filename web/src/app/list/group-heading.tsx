@@ -1,5 +1,5 @@
 import { Trash2 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type Ref } from "react";
 import type { ListGroup } from "./open-list-builder";
 
 /** A group's heading; a section's label renames in place and the section can be deleted. */
@@ -8,7 +8,11 @@ export function GroupHeading({
   first,
   onRename,
   onDelete,
+  ref,
+  "data-index": index,
 }: {
+  ref?: Ref<HTMLLIElement>;
+  "data-index"?: number;
   group: ListGroup;
   first: boolean;
   onRename?: (sectionId: string, name: string) => void;
@@ -34,7 +38,14 @@ export function GroupHeading({
   };
 
   return (
-    <li className="group-heading" data-slot="group-heading" data-first={first ? "" : undefined} role="presentation">
+    <li
+      ref={ref}
+      data-index={index}
+      className="group-heading"
+      data-slot="group-heading"
+      data-first={first ? "" : undefined}
+      role="presentation"
+    >
       {group.color ? <span className="group-dot" style={{ background: group.color }} aria-hidden="true" /> : null}
       {editing ? (
         <input

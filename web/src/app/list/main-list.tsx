@@ -9,7 +9,6 @@ import { ALL } from "../root/view";
 import { emptyWords, type EmptyFacts } from "./list-empty";
 import type { ListGroup, ListRow } from "./open-list-builder";
 import { TodoListView } from "./todo-list-view";
-import { useFirstScreenful } from "./use-first-screenful";
 
 export function MainList({
   root,
@@ -30,7 +29,6 @@ export function MainList({
 }) {
   const { state, ops, todos, completion } = root;
   const words = emptyWords(facts);
-  const shown = useFirstScreenful(rows, groups);
   const toggle = useCallback(
     (id: string) => {
       const todo = findTodo(todos, id);
@@ -44,8 +42,8 @@ export function MainList({
   const progressOf = useCallback((id: string) => progress.get(id) ?? NO_SUBTASKS, [progress]);
   return (
     <TodoListView
-      rows={shown.rows}
-      groups={shown.groups}
+      rows={rows}
+      groups={groups}
       lockOrder={lockOrder}
       onRenameSection={ops.renameSection}
       onDeleteSection={ops.deleteSection}

@@ -16,8 +16,8 @@ import { restrictToParentElement, restrictToVerticalAxis } from "@dnd-kit/modifi
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { Inbox } from "lucide-react";
 import {
-  Fragment,
   memo,
+  useCallback,
   useEffect,
   useLayoutEffect,
   useMemo,
@@ -26,6 +26,7 @@ import {
   type CSSProperties,
   type MouseEvent as ReactMouseEvent,
   type ReactNode,
+  type RefCallback,
   type TouchEvent as ReactTouchEvent,
 } from "react";
 import { createPortal } from "react-dom";
@@ -46,8 +47,8 @@ import type { PreviewKind } from "./row-facts";
 import { RowPicker, type RowPickerKind } from "./row-picker";
 import { TodoRow, type TodoRowProps } from "./todo-row";
 import { createRowStates, useRowState, useTrayFor, type RowStateStore } from "./row-states";
-import { useShownNames } from "./use-shown-names";
 import { useTouchLayout } from "./use-touch-layout";
+import { WindowedList, listEntries, type ListEntry } from "./windowed-list";
 import "./list.css";
 
 /** Drag starts: a mouse after 4 px; a finger held 240 ms within 8 px. */
@@ -204,6 +205,8 @@ export function TodoListView(props: TodoListViewProps) {
       api={api}
       latest={latest}
       store={store}
+      selectedId={selectedId}
+      pickerFor={rowMenu?.id ?? null}
     />
   );
 }
@@ -227,6 +230,8 @@ interface ListBodyProps {
   api: ReturnType<typeof stableHandlers>;
   latest: { current: TodoListViewProps };
   store: RowStateStore;
+  selectedId: string | null;
+  pickerFor: string | null;
 }
 
 const NO_GROUPS: readonly ListGroup[] = [];
@@ -261,6 +266,8 @@ const ListBody = memo(function ListBody({
   api,
   latest,
   store,
+  selectedId,
+  pickerFor,
 }: ListBodyProps) {
   const [active, setActive] = useState<{ id: string; mode: "mouse" | "touch" } | null>(null);
   const trayFor = useTrayFor(store);
@@ -268,8 +275,6 @@ const ListBody = memo(function ListBody({
   const [menuFor, setMenuFor] = useState<string | null>(null);
   const travelled = useRef(0);
   const swallow = useRef(false);
-  const listRef = useRef<HTMLUListElement>(null);
-  useShownNames(listRef, rows);
 
   const sensors = useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: DRAG.mousePx } }),
@@ -354,26 +359,73 @@ const ListBody = memo(function ListBody({
   const featuresOf = (id: string) =>
     rowFeatures(handlers, { touch, ghost: ghosts.has(id), preview: (previewOf?.(id) ?? null) !== null });
 
-  const headingAt = new Map<number, ListGroup[]>();
-  groups.forEach((g) => headingAt.set(g.index, [...(headingAt.get(g.index) ?? []), g]));
-  let headingCount = 0;
-  const headings = (index: number) =>
-    (headingAt.get(index) ?? []).map((group) => (
-      <GroupHeading
-        key={`group-${group.index}-${group.label}`}
-        group={group}
-        first={headingCount++ === 0}
-        onRename={has.rename ? api.renameSection : undefined}
-        onDelete={has.deleteSection ? api.deleteSection : undefined}
-      />
-    ));
+  const entries = useMemo(() => listEntries(rows, groups), [rows, groups]);
   const activeRow = active ? rows.find((r) => r.todo.id === active.id) : undefined;
   const sheetTodo = sheetFor ? rows.find((r) => r.todo.id === sheetFor)?.todo ?? null : null;
   const menuTodo = menuFor ? rows.find((r) => r.todo.id === menuFor)?.todo ?? null : null;
+  // Kept drawn out of view: the selection (the window scrolls it into view by its element), the
+  // row being carried, and a row whose picker is open.
+  const pinned = useMemo(() => [selectedId, active?.id, pickerFor], [selectedId, active?.id, pickerFor]);
+
+  const renderEntry = (entry: ListEntry, index: number, measure: RefCallback<HTMLElement>) => {
+    if (entry.kind === "heading")
+      return (
+        <GroupHeading
+          key={entry.key}
+          ref={measure}
+          data-index={index}
+          group={entry.group}
+          first={entry.first}
+          onRename={has.rename ? api.renameSection : undefined}
+          onDelete={has.deleteSection ? api.deleteSection : undefined}
+        />
+      );
+    const { row } = entry;
+    const id = row.todo.id;
+    const preview = previewOf?.(id) ?? null;
+    const swipeable = has.note && featuresOf(id).swipe;
+    return (
+      <SortableRow
+        key={id}
+        index={index}
+        measure={measure}
+        todo={row.todo}
+        depth={row.depth}
+        locked={lockOrder}
+        drag={active?.id === id ? (active.mode === "mouse" ? "source" : "lifted") : null}
+        labels={labels}
+        progress={row.depth === 0 ? progressOf?.(id) ?? null : null}
+        expanded={isExpanded?.(id) ?? false}
+        onToggleExpanded={has.expand ? api.toggleExpanded : undefined}
+        project={projectOf(row.todo)}
+        showProjectDot={showProjectDot}
+        compact={compact}
+        customs={customs}
+        shared={isShared(row.todo)}
+        ghost={ghosts.has(id)}
+        preview={preview}
+        onSelect={has.select ? api.select : undefined}
+        onToggle={api.toggle}
+        onEdit={has.edit ? api.edit : undefined}
+        onDelete={has.remove ? api.remove : undefined}
+        onShowNote={has.note ? api.showNote : undefined}
+        onLabel={has.label ? api.label : undefined}
+        swipeable={swipeable}
+        onTrayOpen={api.openTray}
+        onTrayClose={api.closeTray}
+        store={store}
+        latest={latest}
+      />
+    );
+  };
 
   const list = (
-    <ul
-      ref={listRef}
+    <WindowedList
+      entries={entries}
+      pinned={pinned}
+      touch={touch}
+      compact={compact}
+      renderEntry={renderEntry}
       className="todo-list"
       data-slot="todo-list"
       data-testid="todo-titles"
@@ -387,47 +439,7 @@ const ListBody = memo(function ListBody({
         event.preventDefault();
         event.stopPropagation();
       }}
-    >
-      {rows.map((row, index) => {
-        const id = row.todo.id;
-        const preview = previewOf?.(id) ?? null;
-        const swipeable = has.note && featuresOf(id).swipe;
-        return (
-          <Fragment key={id}>
-            {headings(index)}
-            <SortableRow
-              todo={row.todo}
-              depth={row.depth}
-              locked={lockOrder}
-              drag={active?.id === id ? (active.mode === "mouse" ? "source" : "lifted") : null}
-              labels={labels}
-              progress={row.depth === 0 ? progressOf?.(id) ?? null : null}
-              expanded={isExpanded?.(id) ?? false}
-              onToggleExpanded={has.expand ? api.toggleExpanded : undefined}
-              project={projectOf(row.todo)}
-              showProjectDot={showProjectDot}
-              compact={compact}
-              customs={customs}
-              shared={isShared(row.todo)}
-              ghost={ghosts.has(id)}
-              preview={preview}
-              onSelect={has.select ? api.select : undefined}
-              onToggle={api.toggle}
-              onEdit={has.edit ? api.edit : undefined}
-              onDelete={has.remove ? api.remove : undefined}
-              onShowNote={has.note ? api.showNote : undefined}
-              onLabel={has.label ? api.label : undefined}
-              swipeable={swipeable}
-              onTrayOpen={api.openTray}
-              onTrayClose={api.closeTray}
-              store={store}
-              latest={latest}
-            />
-          </Fragment>
-        );
-      })}
-      {headings(rows.length)}
-    </ul>
+    />
   );
 
   return (
@@ -524,12 +536,15 @@ function stableHandlers(latest: { current: TodoListViewProps }, store: RowStateS
 }
 
 type SortableRowProps = Omit<TodoRowProps, "style" | "completing" | "selected" | "trayOpen" | "picker"> & {
+  /** Its place among the list's entries, for measuring. */
+  index: number;
+  measure: RefCallback<HTMLElement>;
   locked: boolean;
   store: RowStateStore;
   latest: { current: TodoListViewProps };
 };
 
-const SortableRow = memo(function SortableRow({ locked, store, latest, ...rowProps }: SortableRowProps) {
+const SortableRow = memo(function SortableRow({ index, measure, locked, store, latest, ...rowProps }: SortableRowProps) {
   const inert = !!rowProps.ghost || !!rowProps.preview;
   const fixed = inert || locked;
   const { completing, selected, trayOpen, picker } = useRowState(store, rowProps.todo.id);
@@ -541,7 +556,16 @@ const SortableRow = memo(function SortableRow({ locked, store, latest, ...rowPro
   const style: CSSProperties = {
     transform: moved ? `translate3d(0, ${Math.round(moved.y)}px, 0)` : undefined,
     transition: rowProps.drag === "lifted" || !moved ? undefined : transition,
+    // Only drawn rows exist, all of them on screen or near it, so each carries its name.
+    viewTransitionName: `todo-${rowProps.todo.id}`,
   };
+  const ref = useCallback(
+    (node: HTMLLIElement | null) => {
+      setNodeRef(node);
+      measure(node);
+    },
+    [setNodeRef, measure],
+  );
   // The sensor's handlers change identity on every render; the row gets fixed ones calling them.
   const sensed = useRef(listeners);
   sensed.current = fixed ? undefined : listeners;
@@ -561,7 +585,8 @@ const SortableRow = memo(function SortableRow({ locked, store, latest, ...rowPro
     ) : null;
   return (
     <TodoRow
-      ref={setNodeRef}
+      ref={ref}
+      data-index={index}
       style={style}
       {...rowProps}
       completing={completing}
