@@ -9,6 +9,7 @@ import { ALL } from "../root/view";
 import { emptyWords, type EmptyFacts } from "./list-empty";
 import type { ListGroup, ListRow } from "./open-list-builder";
 import { TodoListView } from "./todo-list-view";
+import { RowLabelPicker } from "../composer/row-label-picker";
 
 export function MainList({
   root,
@@ -84,6 +85,8 @@ export function MainList({
       onRowMenuClose={() => ops.setRowPicker(null)}
       labels={root.labels}
       onToggleLabel={ops.toggleLabel}
+      onPickLabels={ops.pickLabels}
+      labelPicker={(todo) => <RowLabelPicker root={root} todo={todo} />}
       onReorder={ops.reorderTodos}
     />
   );

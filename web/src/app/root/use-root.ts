@@ -13,6 +13,7 @@ import { projectPalette, type Project, type Todo, type TodoList } from "../../li
 import { liveStatuses, priorityPatch, statusPickOf, type PriorityChoice } from "../../lib/todo-status";
 import type { TodoListApi } from "../../lib/use-todo-list";
 import { useCompletionDelay } from "../list/use-completion-delay";
+import { useActivityLayout } from "../activity/activity-mode";
 import { useReminderResponses, type ReminderActs } from "../../reminders/use-reminder-responses";
 import { useReminderSync } from "../../reminders/use-reminder-sync";
 import type { SectionsValue, ShareValue, StatusesValue } from "./contexts";
@@ -73,6 +74,7 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
     const todo = latest.current ? findTodo(latest.current.todos, id) : undefined;
     return todo ? todo.done : undefined;
   }, []);
+  const activityLayout = useActivityLayout(search);
   const completion = useCompletionDelay(store.toggleDone, undefined, isDoneNow);
   const { profile, update: updateProfile } = useProfile();
   const sayIt = NO_SAY_IT;
@@ -221,6 +223,18 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
           store.updateTodo(todo.id, { labels: [...liveLabelIds(labels, current.labels), labelId] });
         }
       },
+      renameLabel(id: string, name: string) {
+        store.updateLabel(id, { name });
+      },
+      recolorLabel(id: string, color: string) {
+        store.updateLabel(id, { color });
+      },
+      deleteLabel(id: string) {
+        store.deleteLabel(id);
+      },
+      pickLabels(todo: Todo) {
+        setRowPicker({ id: todo.id, kind: "labels" });
+      },
       deleteTodo(id: string) {
         withViewTransition(() => store.deleteTodo(id));
       },
@@ -327,18 +341,6 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
 
   useEffect(() => writeShowActivity(activityOpen), [activityOpen]);
 
-  // Ctrl+N opens the composer from anywhere in the window.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || event.altKey || event.shiftKey || event.repeat) return;
-      if (!(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== "n") return;
-      event.preventDefault();
-      ops.newTodo();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [ops]);
-
   useEffect(() => {
     if (!selection) return;
     const row = document.querySelector(`[data-todo-id="${CSS.escape(selection)}"]`);
@@ -373,6 +375,7 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
     labels,
     statuses,
     sections,
+    activityLayout,
     contexts: { statuses: statusesValue, shares: shareContext, sections: sectionsValue },
     state: {
       view: shownView,
