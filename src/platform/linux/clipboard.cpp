@@ -46,6 +46,8 @@ class GtkImageClipboard : public Clipboard {
       app.post([p, done = std::move(done)] {
         GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
         gtk_clipboard_set_image(clipboard, p);
+        // A clipboard manager takes the picture over when the program quits, so it stays pasteable.
+        gtk_clipboard_set_can_store(clipboard, nullptr, 0);
         g_object_unref(p);
         done({});
       });

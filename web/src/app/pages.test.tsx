@@ -59,7 +59,7 @@ describe("the pages", () => {
 
   it("main keeps the backlog in its own tab", async () => {
     await show("main");
-    fireEvent.click(screen.getByRole("tab", { name: "Backlog" }));
+    fireEvent.click(screen.getByRole("tab", { name: /^Backlog/ }));
     expect([...titles()].map(titleOf)).toEqual(["Parked"]);
   });
 

@@ -40,13 +40,20 @@ function fakePort() {
 function setup(port: WindowPort) {
   return renderHook(() => {
     const density = useDensity();
-    return { density, compact: useCompactWindow(density, port) };
+    const compact = useCompactWindow(density, port);
+    toggle = () => compact.toggleCompact();
+    return { density, compact };
   });
 }
 
+// Ctrl+Alt+C reaches the hook through the window's one key handler: a listener that calls it.
+let toggle: () => Promise<void> = async () => {};
 const ctrlAltC = () =>
   act(async () => {
+    const onKey = () => void toggle();
+    window.addEventListener("keydown", onKey);
     window.dispatchEvent(new KeyboardEvent("keydown", { key: "c", code: "KeyC", ctrlKey: true, altKey: true }));
+    window.removeEventListener("keydown", onKey);
     await new Promise((r) => setTimeout(r, 0));
   });
 

@@ -84,15 +84,5 @@ export function useCompactWindow({ mode, density, setMode }: DensityApi, port: W
     return () => window.removeEventListener("resize", recheck);
   }, [recheck]);
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (!isCompactShortcut(event)) return;
-      event.preventDefault();
-      void toggleCompact();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [toggleCompact]);
-
   return { changeMode, toggleCompact };
 }

@@ -12,6 +12,15 @@ import { StatusesDialog } from "../header/statuses-dialog";
 import { useListSettings, type ListSettings } from "../header/use-list-settings";
 import { NotificationsOffBanner } from "../../reminders/notifications-off-banner";
 import { buildOpenList } from "../list/open-list-builder";
+import { MainActivityLayout } from "../activity/main-activity-layout";
+import { useMainActivity } from "../activity/use-main-activity";
+import { AddSectionField } from "../board/add-section-field";
+import { showsBoard } from "../board/board-columns";
+import { MainBoard } from "../board/main-board";
+import { ShortcutsDialog } from "../keyboard/shortcuts-dialog";
+import { useMainKeyboard } from "../keyboard/use-main-keyboard";
+import { ReviewLinkDialog } from "../review/review-link-dialog";
+import type { CompactWindowApi } from "../density/use-compact-window";
 import { MainFrame } from "../sidebar/main-frame";
 import { exposeToAutomation } from "./automation";
 import { ConfirmDialog } from "./confirm-dialog";
@@ -39,7 +48,7 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
           <TooltipProvider>
             <div ref={density.hostRef} data-slot="app-shell" data-page="main" data-state="ready">
               <MainFrame root={root} store={store} density={density} compact={compact} list={list}>
-                <ListArea root={root} list={list} store={store} />
+                <ListArea root={root} list={list} store={store} compact={compact} search={search} />
               </MainFrame>
               <StatusesDialog
                 open={root.state.dialogs.statuses}
@@ -49,6 +58,12 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
                 onUpdate={store.updateStatus}
                 onDelete={store.deleteStatus}
               />
+              <ReviewLinkDialog
+                todo={root.todos.find((t) => t.id === root.state.reviewTodo) ?? null}
+                onSubmit={root.ops.submitReview}
+                onClose={() => root.ops.setReviewTodo(null)}
+              />
+              <ShortcutsDialog open={root.state.dialogs.shortcuts} onOpenChange={(open) => root.ops.openDialog("shortcuts", open)} />
               <ConfirmDialog request={root.state.confirm} onClose={root.ops.closeConfirm} />
             </div>
           </TooltipProvider>
@@ -58,10 +73,26 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
   );
 }
 
-function ListArea({ root, list, store }: { root: Root; list: ListSettings; store: TodoListApi }) {
+function ListArea({
+  root,
+  list,
+  store,
+  compact,
+  search,
+}: {
+  root: Root;
+  list: ListSettings;
+  store: TodoListApi;
+  compact: CompactWindowApi;
+  search?: string;
+}) {
   const { state, ops, todos } = root;
   const expanded = useExpandedRows();
   const query = state.searchOpen ? state.query : "";
+  const activity = useMainActivity(root);
+  const mode = root.activityLayout.mode;
+  // Tabs exist only in the tabs layout; elsewhere the list is in the user's own order.
+  const tab = mode === "tabs" ? state.tab : null;
   const built = useMemo(
     () =>
       buildOpenList({
@@ -71,17 +102,30 @@ function ListArea({ root, list, store }: { root: Root; list: ListSettings; store
         sections: root.sections,
         statuses: root.statuses,
         view: state.view,
-        tab: state.tab,
+        tab,
         query,
-        sort: list.sort,
-        group: list.group,
+        sort: tab === "todo" ? list.sort : "manual",
+        group: tab === "todo" ? list.group : "none",
         isExpanded: expanded.isExpanded,
+        added: activity.ghostTodos,
         locale: typeof navigator === "undefined" ? undefined : navigator.language,
       }),
-    [todos, root.projects, root.labels, root.sections, root.statuses, state.view, state.tab, query, list.sort, list.group, expanded.isExpanded],
+    [todos, root.projects, root.labels, root.sections, root.statuses, state.view, tab, query, list.sort, list.group, expanded.isExpanded, activity.ghostTodos],
   );
+  useMainKeyboard({
+    root,
+    compact,
+    rows: built.rows,
+    lockOrder: built.lockOrder,
+    isExpanded: expanded.isExpanded,
+    toggleExpanded: expanded.toggle,
+    search,
+  });
+  const board = showsBoard(state.listFace, mode, tab, query);
+  const addSection = isProjectView(state.view) && mode === "tabs" && tab === "todo" && query.trim() === "" && !board;
   const projectHasDone = isProjectView(state.view) && todos.some((todo) => todo.done && todo.projectId === state.view);
   return (
+    <MainActivityLayout root={root} list={list} activity={activity}>
     <section
       ref={(el) => {
         root.scrollArea.current = el;
@@ -100,7 +144,8 @@ function ListArea({ root, list, store }: { root: Root; list: ListSettings; store
         onSubmit={(fields, open) => ops.submitComposer(fields, open)}
         onCreateProject={store.addProject}
       />
-      <MainList
+      {board ? <MainBoard root={root} sort={list.sort} /> : null}
+      {board ? null : <MainList
         root={root}
         rows={built.rows}
         groups={built.groups}
@@ -111,12 +156,23 @@ function ListArea({ root, list, store }: { root: Root; list: ListSettings; store
           viewName: state.viewName,
           anyLiveTodo: todos.length > 0,
           projectHasDone,
-          tab: state.tab,
+          tab: tab ?? "todo",
           touch: typeof document !== "undefined" && document.documentElement.hasAttribute("data-touch"),
         }}
         isExpanded={expanded.isExpanded}
         onToggleExpanded={expanded.toggle}
-      />
+      />}
+      {addSection ? (
+        <AddSectionField
+          onAdd={(name) => {
+            const added = store.addSection(state.view, name);
+            // A new section shows only while the list is not grouped otherwise.
+            if (added && list.group !== "none") list.setGroup("none");
+            return added;
+          }}
+        />
+      ) : null}
     </section>
+    </MainActivityLayout>
   );
 }

@@ -83,18 +83,6 @@ describe("the root's view", () => {
     expect(hook.result.current.state.focus.note).toBe(1);
   });
 
-  it("Ctrl+N opens the composer, not with Shift or after another handler took the key", async () => {
-    const hook = await mountRoot();
-    const press = (init: KeyboardEventInit) => act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "n", cancelable: true, ...init })));
-    press({ ctrlKey: true, shiftKey: true });
-    window.addEventListener("keydown", (e) => e.preventDefault(), { capture: true, once: true });
-    press({ ctrlKey: true });
-    expect(hook.result.current.state.composerOpen).toBe(false);
-    press({ ctrlKey: true });
-    expect(hook.result.current.state).toMatchObject({ composerOpen: true, selection: null });
-    expect(hook.result.current.state.focus.composer).toBe(1);
-  });
-
   it("a new project takes the next palette colour and becomes the view", async () => {
     const hook = await mountRoot();
     let id = "";

@@ -343,7 +343,8 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
 
   useEffect(() => {
     if (!selection) return;
-    const row = document.querySelector(`[data-todo-id="${CSS.escape(selection)}"]`);
+    const id = typeof CSS !== "undefined" && CSS.escape ? CSS.escape(selection) : selection.replace(/["\\]/g, "\\$&");
+    const row = document.querySelector(`[data-todo-id="${id}"]`);
     row?.scrollIntoView?.({ block: "nearest" });
   }, [selection]);
 

@@ -1,19 +1,15 @@
 // The main window's frame around the list area: the sidebar with its counts and quick panel,
-// the header, and the tab bar with the sort and group controls. Fed from the root.
+// and the header. Fed from the root.
 
-import { useEffect, useMemo, useRef, useSyncExternalStore, type ReactNode } from "react";
+import { useMemo, useRef, useSyncExternalStore, type ReactNode } from "react";
 import { projectProgress } from "../../lib/todo-tree";
 import type { TodoListApi } from "../../lib/use-todo-list";
 import type { CompactWindowApi } from "../density/use-compact-window";
 import type { DensityApi } from "../density/use-density";
-import { ListControls } from "../header/list-controls";
 import { ListHeader } from "../header/list-header";
-import { ListTabs } from "../header/list-tabs";
 import type { ListSettings } from "../header/use-list-settings";
 import { viewCounts } from "../list/open-list-builder";
-import { withViewTransition } from "../../lib/look/view-transition";
 import type { Root } from "../root/use-root";
-import { ALL } from "../root/view";
 import { AppSidebar, type SidebarProject } from "./app-sidebar";
 
 const NARROW_BAR = "(max-width: 559.98px)";
@@ -28,6 +24,11 @@ function narrowNow() {
   return typeof window.matchMedia === "function" ? window.matchMedia(NARROW_BAR).matches : window.innerWidth < 560;
 }
 
+/** Below 560 px the list bar's controls fold into one menu. */
+export function useNarrowBar(): boolean {
+  return useSyncExternalStore(subscribeNarrow, narrowNow, () => false);
+}
+
 export interface MainFrameProps {
   root: Root;
   store: TodoListApi;
@@ -37,7 +38,7 @@ export interface MainFrameProps {
   children: ReactNode;
 }
 
-export function MainFrame({ root, store, density, compact, list, children }: MainFrameProps) {
+export function MainFrame({ root, store, density, compact, children }: MainFrameProps) {
   const { state, ops, todos, projects } = root;
   const counts = useMemo(() => viewCounts(todos), [todos]);
   const sharedIds = useMemo(
@@ -55,7 +56,6 @@ export function MainFrame({ root, store, density, compact, list, children }: Mai
     [projects, counts, sharedIds],
   );
   const project = projects.find((p) => p.id === state.view) ?? null;
-  const narrow = useSyncExternalStore(subscribeNarrow, narrowNow, () => false);
   const searchRef = useRef<HTMLInputElement | null>(null);
 
   const setQuery = (query: string) => {
@@ -66,20 +66,6 @@ export function MainFrame({ root, store, density, compact, list, children }: Mai
     ops.setSearchOpen(false);
     ops.setQuery("");
   };
-
-  // Ctrl+F: the sidebar's field when it shows, else the header's.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || event.repeat || event.altKey || event.shiftKey) return;
-      if (!(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== "f") return;
-      event.preventDefault();
-      const field = searchRef.current;
-      if (field?.isConnected && field.closest("[data-slot='sidebar-search']")) field.focus();
-      else ops.setSearchOpen(true);
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [ops]);
 
   return (
     <AppSidebar
@@ -104,6 +90,9 @@ export function MainFrame({ root, store, density, compact, list, children }: Mai
         canLoadSample: todos.length === 0,
         onLoadSample: ops.loadSample,
         onClearAll: ops.askClearEverything,
+        activityMode: root.activityLayout.mode,
+        onActivityMode: root.activityLayout.setMode,
+        onShowShortcuts: () => ops.openDialog("shortcuts", true),
       }}
     >
       <ListHeader
@@ -125,19 +114,6 @@ export function MainFrame({ root, store, density, compact, list, children }: Mai
         hideAdd={state.composerOpen}
         searchRef={searchRef}
       />
-      <div className="list-bar">
-        <ListTabs tab={state.tab} onTabChange={(tab) => withViewTransition(() => ops.setTab(tab))} />
-        {state.tab === "todo" ? (
-          <ListControls
-            sort={list.sort}
-            group={list.group}
-            onSort={list.setSort}
-            onGroup={list.setGroup}
-            projectGrouping={state.view === ALL}
-            narrow={narrow}
-          />
-        ) : null}
-      </div>
       {children}
     </AppSidebar>
   );
