@@ -13,7 +13,7 @@ import {
 } from "@milkdown/core";
 import type { Ctx } from "@milkdown/ctx";
 import { history } from "@milkdown/plugin-history";
-import { commonmark, headingSchema, wrapInHeadingInputRule } from "@milkdown/preset-commonmark";
+import { commonmark, headingSchema, linkSchema, wrapInHeadingInputRule } from "@milkdown/preset-commonmark";
 import { gfm } from "@milkdown/preset-gfm";
 import { dropCursor } from "@milkdown/prose/dropcursor";
 import { gapCursor } from "@milkdown/prose/gapcursor";
@@ -50,8 +50,18 @@ export interface NoteEditor {
 
 const outside = new PluginKey("outside-change");
 
+const editors = new WeakMap<Element, NoteEditor>();
+
+/** The editor whose editable element this is (for tests and measurements). */
+export function noteEditorOf(element: Element | null): NoteEditor | undefined {
+  return element ? editors.get(element) : undefined;
+}
+
 const readLineBreaks = $remark("lineBreaksAreBreaks", () => lineBreaksAreBreaks);
 const readBareWww = $remark("httpsForBareWww", () => httpsForBareWww);
+
+// Text typed right after a link is not part of it.
+const linkEndsAtItsText = linkSchema.extendSchema((previous) => (ctx) => ({ ...previous(ctx), inclusive: false }));
 
 const headingRule = $prose((ctx) =>
   inputRules({ rules: [textblockTypeInputRule(/^(#{1,3})\s$/, headingSchema.type(ctx), (match) => ({ level: match[1].length }))] }),
@@ -164,6 +174,7 @@ export async function createNoteEditor(root: HTMLElement, markdown: string, hook
     })
     .use(commonmark.filter((plugin) => plugin !== wrapInHeadingInputRule))
     .use(gfm)
+    .use(linkEndsAtItsText)
     .use(history)
     .use([readLineBreaks, readBareWww].flat())
     .use([headingRule, behaviour, typedLinks, placeholder, ...cursors]);
@@ -174,7 +185,7 @@ export async function createNoteEditor(root: HTMLElement, markdown: string, hook
   const serialise = ctx.get(serializerCtx);
   const parse = ctx.get(parserCtx);
 
-  return {
+  const made: NoteEditor = {
     editor,
     ctx,
     view,
@@ -192,7 +203,10 @@ export async function createNoteEditor(root: HTMLElement, markdown: string, hook
       }
     },
     destroy: async () => {
+      editors.delete(view.dom);
       await editor.destroy();
     },
   };
+  editors.set(view.dom, made);
+  return made;
 }
