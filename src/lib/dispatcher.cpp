@@ -258,6 +258,23 @@ class Invocation {
     }
   }
 
+  // The same for a body that replies later through `Deferred`; an exception before it replied
+  // answers the failure.
+  template <class Body, class... Args>
+  void run_deferred(const Body& body, Args&&... args) {
+    if (error_) return answer(fail(*error_));
+    if (!body) return answer(fail(call_.command + " is not supported"));
+    try {
+      body(context_, Deferred(call_.responder), std::forward<Args>(args)...);
+    } catch (const std::exception& e) {
+      shell::log("command " + call_.command + " failed: " + e.what());
+      answer(fail("Something went wrong running " + call_.command + "."));
+    } catch (...) {
+      shell::log("command " + call_.command + " failed");
+      answer(fail("Something went wrong running " + call_.command + "."));
+    }
+  }
+
  private:
   void answer(Answer result) {
     if (call_.responder) call_.responder->answer(std::move(result));
@@ -341,18 +358,18 @@ const Entry kCommands[] = {
     {"secret_get", false,
      [](Invocation& in) {
        auto name = in.read("name", read_text);
-       in.run(bodies().secret_get, std::move(name));
+       in.run_deferred(bodies().secret_get, std::move(name));
      }},
     {"secret_set", false,
      [](Invocation& in) {
        auto name = in.read("name", read_text);
        auto value = in.read("value", read_text);
-       in.run(bodies().secret_set, std::move(name), std::move(value));
+       in.run_deferred(bodies().secret_set, std::move(name), std::move(value));
      }},
     {"secret_delete", false,
      [](Invocation& in) {
        auto name = in.read("name", read_text);
-       in.run(bodies().secret_delete, std::move(name));
+       in.run_deferred(bodies().secret_delete, std::move(name));
      }},
     {"speech_available", false, [](Invocation& in) { in.run(bodies().speech_available); }},
     {"speech_start", false,
@@ -393,6 +410,10 @@ auto unavailable(const char* sentence) {
   return [sentence](CommandContext&, auto&&...) -> Answer { return fail(sentence); };
 }
 
+auto unavailable_later(const char* sentence) {
+  return [sentence](CommandContext&, Deferred reply, auto&&...) { reply(fail(sentence)); };
+}
+
 }  // namespace
 
 std::string args_not_object_error(const std::string& command, const Json& args) {
@@ -426,9 +447,9 @@ CommandBodies default_command_bodies() {
   b.permissions = unavailable(permissions);
   b.reminders_authorize = unavailable(permissions);
   b.open_privacy_settings = unavailable(permissions);
-  b.secret_get = unavailable(secrets);
-  b.secret_set = unavailable(secrets);
-  b.secret_delete = unavailable(secrets);
+  b.secret_get = unavailable_later(secrets);
+  b.secret_set = unavailable_later(secrets);
+  b.secret_delete = unavailable_later(secrets);
   b.speech_available = unavailable(dictation);
   b.speech_start = unavailable(dictation);
   b.speech_stop = unavailable(dictation);

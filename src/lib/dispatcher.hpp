@@ -46,9 +46,10 @@ struct CommandBodies {
   std::function<Answer(CommandContext&)> permissions;
   std::function<Answer(CommandContext&)> reminders_authorize;
   std::function<Answer(CommandContext&, std::string pane)> open_privacy_settings;
-  std::function<Answer(CommandContext&, std::string name)> secret_get;
-  std::function<Answer(CommandContext&, std::string name, std::string value)> secret_set;
-  std::function<Answer(CommandContext&, std::string name)> secret_delete;
+  // The keyring answers on its own time: these bodies reply through `Deferred`.
+  std::function<void(CommandContext&, Deferred reply, std::string name)> secret_get;
+  std::function<void(CommandContext&, Deferred reply, std::string name, std::string value)> secret_set;
+  std::function<void(CommandContext&, Deferred reply, std::string name)> secret_delete;
   std::function<Answer(CommandContext&)> speech_available;
   std::function<Answer(CommandContext&, std::string locale)> speech_start;  // window in the context
   std::function<Answer(CommandContext&, bool keep)> speech_stop;

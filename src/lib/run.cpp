@@ -3,15 +3,18 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "config/context.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/hotkey-constants.hpp"
+#include "lib/secret-commands.hpp"
 #include "lib/setup.hpp"
 #include "lib/window-events.hpp"
 #include "platform/app-folders.hpp"
@@ -24,6 +27,7 @@
 #include "platform/window-service.hpp"
 #include "platform/linux/hotkey-x11.hpp"
 #include "platform/linux/reminder-platform.hpp"
+#include "platform/linux/secret-service.hpp"
 #include "platform/linux/tray-sni.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
@@ -188,6 +192,9 @@ void run() {
   host.set_window_event_handler(window_event_handler());
   // Page calls: platform commands through the grants, the app's own through the dispatcher.
   toast::install_command_bodies(command_bodies());
+  // A keyring call that waits past this (a prompt no one answers) is answered "timed out".
+  static auto secrets = std::make_shared<platform::SecretStore>(platform::make_secret_service(), std::chrono::seconds(60));
+  install_secret_commands(command_bodies(), secrets);
   static shell::Bridge* bridge = nullptr;
   bridge = new shell::Bridge(app, shell::Grants(context), host.services());
   host.set_dispatch([](shell::Call call) { bridge->handle(std::move(call)); });

@@ -278,9 +278,9 @@ TEST_F(DispatcherTest, UnknownKeysAreIgnored) {
 TEST_F(DispatcherTest, HugeStringsPassWholeButAreCutInErrors) {
   std::string huge(8 * 1024 * 1024, 'a');
   std::size_t seen = 0;
-  bodies().secret_set = [&](CommandContext&, std::string name, std::string value) -> Answer {
+  bodies().secret_set = [&](CommandContext&, lib::Deferred reply, std::string name, std::string value) {
     seen = name.size() + value.size();
-    return Json(nullptr);
+    reply(Json(nullptr));
   };
   EXPECT_TRUE(run("secret_set", {{"name", "openai"}, {"value", huge}})->ok());
   EXPECT_EQ(seen, huge.size() + 6);
@@ -300,12 +300,12 @@ TEST_F(DispatcherTest, HugeStringsPassWholeButAreCutInErrors) {
 }
 
 TEST_F(DispatcherTest, BodyErrorsAndFailuresReachThePage) {
-  bodies().secret_get = [](CommandContext&, std::string) -> Answer {
-    return shell::fail("The keychain refused: locked.");
+  bodies().secret_get = [](CommandContext&, lib::Deferred reply, std::string) {
+    reply(shell::fail("The keychain refused: locked."));
   };
   EXPECT_EQ(error_of("secret_get", {{"name", "openai"}}), "The keychain refused: locked.");
 
-  bodies().secret_delete = [](CommandContext&, std::string) -> Answer { throw std::runtime_error("boom"); };
+  bodies().secret_delete = [](CommandContext&, lib::Deferred, std::string) { throw std::runtime_error("boom"); };
   EXPECT_EQ(error_of("secret_delete", {{"name", "openai"}}), "Something went wrong running secret_delete.");
 
   bodies().permissions = [](CommandContext&) -> Answer { throw std::runtime_error("late boom"); };
@@ -324,7 +324,7 @@ TEST_F(DispatcherTest, AsyncCommandAnswersAfterReturningWhileALaterSyncCallAnswe
     gate.wait();
     return Json(nullptr);
   };
-  bodies().secret_get = [](CommandContext&, std::string) -> Answer { return Json("sk-1"); };
+  bodies().secret_get = [](CommandContext&, lib::Deferred reply, std::string) { reply(Json("sk-1")); };
   bodies().pending = [](CommandContext&) -> Answer { return Json::array({"quorbel:a:b"}); };
 
   auto log = std::make_shared<fakes::AnswerLog>();
