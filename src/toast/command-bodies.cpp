@@ -1,6 +1,7 @@
 #include "command-bodies.hpp"
 
 #include "notification-commands.hpp"
+#include "permission-commands.hpp"
 #include "toast-window.hpp"
 
 namespace toast {
@@ -19,6 +20,9 @@ void install_command_bodies(lib::CommandBodies& b) {
     return toast_layout(c, height, cards, radius);
   };
   b.toast_act = [](lib::CommandContext& c, std::string id, std::string kind) { return toast_act(c, id, kind); };
+  b.permissions = [](lib::CommandContext& c) { return permissions(c); };
+  b.reminders_authorize = [](lib::CommandContext& c) { return reminders_authorize(c); };
+  b.open_privacy_settings = [](lib::CommandContext& c, std::string pane) { return open_privacy_settings(c, pane); };
 }
 
 }  // namespace toast

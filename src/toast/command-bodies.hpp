@@ -5,7 +5,7 @@
 namespace toast {
 
 // notify, schedule, cancel, withdraw, pending, delivered, reminder_responses, toasts,
-// toast_layout and toast_act.
+// toast_layout, toast_act, permissions, reminders_authorize and open_privacy_settings.
 void install_command_bodies(lib::CommandBodies& bodies);
 
 }  // namespace toast

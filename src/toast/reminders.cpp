@@ -1,8 +1,10 @@
 #include "reminders.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "lib/app-handle.hpp"
+#include "speech-engine/quorbel-speech.h"
 #include "toast-watcher.hpp"
 
 namespace toast {
@@ -11,6 +13,10 @@ namespace {
 Services with_defaults(Services s) {
   if (!s.defaults) s.defaults = std::make_shared<platform::MemoryUserDefaults>();
   if (!s.clock) s.clock = std::make_shared<platform::SystemClock>();
+  if (!s.settings_panel)
+    s.settings_panel = std::make_shared<platform::GnomeSettingsPanel>(
+        platform::xdg_data_dirs([](const char* name) -> const char* { return std::getenv(name); }));
+  if (!s.mic_status) s.mic_status = [] { return quorbel_mic_status(); };
   return s;
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/clock.hpp"
 #include "platform/front-app.hpp"
 #include "platform/notification-centre.hpp"
+#include "platform/settings-panel.hpp"
 #include "platform/sound.hpp"
 #include "platform/user-defaults.hpp"
 #include "reminder-store.hpp"
@@ -30,10 +31,13 @@ struct Deadlines {
   std::chrono::milliseconds schedule{5000};
   std::chrono::milliseconds query{3000};  // pending, delivered, each watcher query
   std::chrono::milliseconds hand_back{2000};
+  std::chrono::milliseconds permissions{10000};
+  std::chrono::milliseconds authorize{300000};  // the prompt waits for the user
 };
 
 // What the reminders side needs from the platform. Null members fall back to harmless
-// defaults (system clock, in-memory defaults, no sound, no front-app tracking).
+// defaults (system clock, in-memory defaults, no sound, no front-app tracking, GNOME Settings,
+// the dictation engine's microphone status).
 struct Services {
   std::shared_ptr<platform::NotificationCentre> centre;
   std::shared_ptr<platform::UserDefaults> defaults;
@@ -42,6 +46,8 @@ struct Services {
   std::shared_ptr<platform::FrontApp> front_app;
   GlassInstaller glass;
   Deadlines deadlines;
+  std::shared_ptr<platform::SettingsPanel> settings_panel;  // null: GNOME Settings
+  std::function<std::int32_t()> mic_status;                 // null: the dictation engine's
 };
 
 struct ToastList {
@@ -86,6 +92,8 @@ class Reminders {
   platform::FrontApp* front_app() const { return services_.front_app.get(); }
   const GlassInstaller& glass() const { return services_.glass; }
   const Deadlines& deadlines() const { return services_.deadlines; }
+  platform::SettingsPanel& settings_panel() const { return *services_.settings_panel; }
+  std::int32_t mic_status() const { return services_.mic_status(); }
   ReminderStore& store() { return *store_; }
 
   void start_watcher(shell::App& app);
