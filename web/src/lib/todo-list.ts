@@ -31,6 +31,8 @@ export interface TodoSource {
   key?: string;
   url: string;
   status: BuiltInStatus;
+  /** Jira only: the site the issue lives on (issue ids are unique within one site). */
+  site?: string;
 }
 
 export interface TodoReview {

@@ -63,11 +63,14 @@ export function nextOccurrence(todo: Pick<Todo, "repeat" | "dueAt">, now: Date |
   return isValidDate(fallback) ? fallback.toISOString() : null;
 }
 
-/** The fresh copy of a completed repeating to-do, and for a parent open copies of its sub-tasks. */
+/**
+ * The fresh copy of a completed repeating to-do, and for a parent open copies of its sub-tasks.
+ * Copies leave a tracker's `source` behind: one tracker item belongs to one to-do.
+ */
 export function repeatCopies(todos: Todo[], todo: Todo, now: string): Todo[] {
   const id = newId();
   const copy: Todo = {
-    ...todo,
+    ...withoutSource(todo),
     id,
     done: false,
     completedAt: null,
@@ -81,7 +84,7 @@ export function repeatCopies(todos: Todo[], todo: Todo, now: string): Todo[] {
   if (todo.parentId) return out;
   for (const sub of subtasksOf(todos, todo.id)) {
     out.push({
-      ...sub,
+      ...withoutSource(sub),
       id: newId(),
       parentId: id,
       done: false,
@@ -93,4 +96,10 @@ export function repeatCopies(todos: Todo[], todo: Todo, now: string): Todo[] {
     });
   }
   return out;
+}
+
+function withoutSource(todo: Todo): Todo {
+  if (!("source" in todo)) return todo;
+  const { source: _source, ...rest } = todo;
+  return rest;
 }
