@@ -33,6 +33,7 @@
 #include "shell/bridge.hpp"
 #include "shell/grants.hpp"
 #include "shell/log.hpp"
+#include "speech/speech-commands.hpp"
 #include "toast/command-bodies.hpp"
 #include "toast/setup.hpp"
 #include "toast/toast-window.hpp"
@@ -192,6 +193,7 @@ void run() {
   host.set_window_event_handler(window_event_handler());
   // Page calls: platform commands through the grants, the app's own through the dispatcher.
   toast::install_command_bodies(command_bodies());
+  speech::install_speech_commands(command_bodies());
   // A keyring call that waits past this (a prompt no one answers) is answered "timed out".
   static auto secrets = std::make_shared<platform::SecretStore>(platform::make_secret_service(), std::chrono::seconds(60));
   install_secret_commands(command_bodies(), secrets);
