@@ -13,6 +13,8 @@ import { projectPalette, type Project, type Todo, type TodoList } from "../../li
 import { liveStatuses, priorityPatch, statusPickOf, type PriorityChoice } from "../../lib/todo-status";
 import type { TodoListApi } from "../../lib/use-todo-list";
 import { useCompletionDelay } from "../list/use-completion-delay";
+import { useConnections } from "../../trackers/use-connections";
+import { loadDescription } from "../editor/load-description";
 import { useActivityLayout } from "../activity/activity-mode";
 import { useReminderResponses, type ReminderActs } from "../../reminders/use-reminder-responses";
 import { useReminderSync } from "../../reminders/use-reminder-sync";
@@ -26,6 +28,9 @@ import { clearActivityTexts, clearEverythingTexts, deleteProjectTexts, type Conf
 import { useDataFolder } from "./use-data-folder";
 import { useLaunchAtLogin } from "./use-launch-at-login";
 import { ALL, clearableCount, composerDefaultProject, liveView, newProjectColour, viewName, type ViewId } from "./view";
+
+/** How long after start the note editor's code is fetched. */
+export const EDITOR_WARM_MS = 1200;
 
 export type Tab = "todo" | "backlog" | "review";
 export type RowPicker = { id: string; kind: "status" | "priority" | "labels" } | null;
@@ -88,6 +93,9 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
   const labels = useMemo(() => (displayed ? liveLabels(displayed) : []), [displayed]);
   const statuses = useMemo(() => (displayed ? liveStatuses(displayed) : []), [displayed]);
   const sections = useMemo(() => (displayed ? liveSections(displayed) : []), [displayed]);
+  // The trackers, Linear, Asana and Jira, after Say it and before the reminders.
+  const announce = useCallback((text: string) => setNotice(text), []);
+  const connections = useConnections(store.data, store.transform, announce);
   // The reminder sync, then the responses, in the root's order (after Say it, before the badge).
   const notificationsOff = useReminderSync(todos, projects, loaded);
   const reminderActs = useMemo<ReminderActs>(
@@ -306,6 +314,14 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
   }, [store, statuses, labels, projects.length, todos, completion, toggleThemeNow, bump, openDialog, sayIt]);
 
   // ---- effects ----
+  // The note editor's code is fetched shortly after start, ahead of the first time it shows.
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      loadDescription().catch((error: unknown) => console.error("[quorbel] The note editor did not load:", error));
+    }, EDITOR_WARM_MS);
+    return () => clearTimeout(timer);
+  }, []);
+
   // Onboarded once the list is clearly in use (never while the address asks for the flow).
   useEffect(() => {
     if (
@@ -377,6 +393,7 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
     statuses,
     sections,
     activityLayout,
+    connections,
     contexts: { statuses: statusesValue, shares: shareContext, sections: sectionsValue },
     state: {
       view: shownView,
