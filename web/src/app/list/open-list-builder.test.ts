@@ -151,6 +151,13 @@ describe("buildOpenList: search", () => {
     expect(rowIds(input(list, { query, labels, projects }))).toEqual(expected);
   });
 
+  it("finds the same to-dos by the new names once a label or project is renamed", () => {
+    expect(rowIds(input(list, { query: "chores", labels, projects }))).toEqual([]);
+    const renamed = [{ ...labels[0], name: "Chores" }];
+    expect(rowIds(input(list, { query: "chores", labels: renamed, projects }))).toEqual(["label"]);
+    expect(rowIds(input(list, { query: "yard", labels, projects: [{ ...projects[0], name: "Yard" }] }))).toEqual(["project"]);
+  });
+
   it("shows no headings while searching, even when grouped", () => {
     const built = buildOpenList(input(list, { query: "milk", group: "status", sort: "title" }));
     expect(built.groups).toEqual([]);

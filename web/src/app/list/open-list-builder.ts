@@ -77,7 +77,19 @@ export function passesTab(category: Category, tab: ListTab | null): boolean {
   return tab === "todo" ? category !== "backlog" : category === tab;
 }
 
+// Each key of a search reads every open to-do's text; the to-dos themselves change rarely, so
+// their lower-cased text is kept until the to-do, the labels or the projects are replaced.
+const searchTexts = new WeakMap<Todo, { labels: readonly Label[]; projects: readonly Project[]; text: string }>();
+
 export function searchText(todo: Todo, labels: readonly Label[], projects: readonly Project[]): string {
+  const kept = searchTexts.get(todo);
+  if (kept && kept.labels === labels && kept.projects === projects) return kept.text;
+  const text = freshSearchText(todo, labels, projects);
+  searchTexts.set(todo, { labels, projects, text });
+  return text;
+}
+
+function freshSearchText(todo: Todo, labels: readonly Label[], projects: readonly Project[]): string {
   const parts: string[] = [todo.title ?? "", todo.note ?? ""];
   for (const a of todo.attachments ?? []) parts.push(`${a?.name ?? ""} ${a?.url ?? ""}`);
   const ids = todo.labels ?? [];
