@@ -67,33 +67,54 @@ for (let i = 0; i < runs; i++) {
 done(out);
 """ % ROWS
 
+# The list draws only the rows near the view, so the drag is the user's: carried to the list's
+# bottom edge, held there while the list scrolls, and let go on the row 50 places down once it
+# is on screen. Frames are timed from the pick-up to the drop.
 DRAG = """
-const [across] = arguments;
+const [fromId, toId] = arguments;
 const frame = () => new Promise((r) => requestAnimationFrame(r));
-const rows = [...document.querySelectorAll('%s')];
-const from = rows[2], to = rows[Math.min(rows.length - 1, 2 + across)];
-const a = from.getBoundingClientRect(), b = to.getBoundingClientRect();
-const x = a.left + a.width / 3, y0 = a.top + a.height / 2, y1 = b.top + b.height / 2;
-const id = from.getAttribute('data-todo-id');
-const at = () => [...document.querySelectorAll('%s')].findIndex((el) => el.getAttribute('data-todo-id') === id);
-const before = at();
+const row = (id) => document.querySelector(`[data-todo-id="${id}"]`);
+const area = document.querySelector('.root-list-area');
+area.scrollTop = 0;
+await frame(); await frame();
+const from = row(fromId);
+const a = from.getBoundingClientRect(), box = area.getBoundingClientRect();
+const x = a.left + a.width / 3, y0 = a.top + a.height / 2;
 const ev = (type, target, y) => target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, buttons: type === 'mouseup' ? 0 : 1, clientX: x, clientY: y }));
 ev('mousedown', from, y0);
 const frames = [];
 let last = null, moving = true;
 const tick = (t) => { if (last !== null) frames.push(t - last); last = t; if (moving) requestAnimationFrame(tick); };
 requestAnimationFrame(tick);
-const steps = 90;
-for (let i = 1; i <= steps; i++) { ev('mousemove', document, y0 + ((y1 - y0) * i) / steps); await frame(); }
+const edge = box.bottom - 6;
+for (let i = 1; i <= 30; i++) { ev('mousemove', document, y0 + ((edge - y0) * i) / 30); await frame(); }
 const dragging = document.documentElement.hasAttribute('data-dragging');
+// Held at the edge until the target row has come up into the list's lower half.
+const holdUntil = performance.now() + 20000;
+let y = edge;
+while (performance.now() < holdUntil) {
+  const t = row(toId);
+  if (t) {
+    const r = t.getBoundingClientRect();
+    if (r.bottom < box.bottom - box.height / 4) break;
+  }
+  ev('mousemove', document, y);
+  await frame();
+}
+const t = row(toId);
+const r = t ? t.getBoundingClientRect() : null;
+const y1 = r ? r.top + r.height / 2 : y;
+for (let i = 1; i <= 10; i++) { ev('mousemove', document, edge + ((y1 - edge) * i) / 10); await frame(); }
 moving = false;
 const tUp = performance.now();
 ev('mouseup', document, y1);
+// Dropped: the carried row stands right after the target.
+const after = () => { const el = row(toId); let n = el && el.nextElementSibling; while (n && !n.hasAttribute('data-todo-id')) n = n.nextElementSibling; return n && n.getAttribute('data-todo-id') === fromId; };
 const deadline = tUp + 5000;
-while (at() === before && performance.now() < deadline) await new Promise((r) => setTimeout(r, 0));
+while (!after() && performance.now() < deadline) await new Promise((r) => setTimeout(r, 0));
 await frame();
-done({ frames, dropToPaint: performance.now() - tUp, moved: at() !== before, dragging, rows: rows.length });
-""" % (ROWS, ROWS)
+done({ frames, dropToPaint: performance.now() - tUp, moved: after(), dragging, reached: !!t, rows: document.querySelectorAll('%s').length });
+""" % ROWS
 
 
 def pct(values, p):
@@ -110,11 +131,17 @@ def line(what, values, bar=None, unit="ms"):
     print(f"{what}: median {med:.1f} {unit} (min {min(values):.1f}, max {max(values):.1f}, n={len(values)}){verdict}")
 
 
+def open_order(document) -> list:
+    """The open to-dos' ids in the order the list shows them."""
+    live = [t for t in document["todos"] if not t.get("done") and not t.get("deleted") and not t.get("parentId")]
+    return [t["id"] for t in sorted(live, key=lambda t: t["order"])]
+
+
 def start(desktop, document) -> Driver:
     seed_store(desktop, {"data": document})
     app = Driver(desktop)
     app.wait_ready("main")
-    wait_for(lambda: app.eval("main", f"return document.querySelectorAll('{ROWS}').length") > 50, what="the rows")
+    wait_for(lambda: app.eval("main", f"return document.querySelectorAll('{ROWS}').length") >= 10, what="the rows")
     return app
 
 
@@ -132,16 +159,21 @@ def tick(build: Path, runs: int, composited: bool):
 def drag(build: Path, runs: int):
     desktop = Desktop()
     try:
-        app = start(desktop, make_document(live=500, subtasks=0, finished=0))
-        frames, drops, rows = [], [], 0
+        document = make_document(live=500, subtasks=0, finished=0)
+        app = start(desktop, document)
+        frames, drops = [], []
+        order = open_order(document)
         for _ in range(runs):
-            result = app.eval_async("main", DRAG, 50, timeout=120)
-            if not (result["dragging"] and result["moved"]):
-                print(f"  a drag did not take (dragging {result['dragging']}, moved {result['moved']})")
+            result = app.eval_async("main", DRAG, order[2], order[2 + 50], timeout=120)
+            if not (result["dragging"] and result["moved"] and result["reached"]):
+                print(f"  a drag did not take (dragging {result['dragging']}, target reached {result['reached']}, "
+                      f"moved {result['moved']})")
             frames += result["frames"]
             drops.append(result["dropToPaint"])
-            rows = result["rows"]
+            if result["moved"]:
+                order.insert(2 + 50, order.pop(2))
             time.sleep(0.5)
+        rows = len(order)
         app.close()
         return frames, drops, rows
     finally:
