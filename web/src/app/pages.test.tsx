@@ -26,8 +26,8 @@ const seeded = {
 async function show(which: "main" | "popover") {
   vi.resetModules();
   const { App } = await import("./root/app");
-  const { QuickAddSeam } = await import("./quick-add-seam");
-  const Page = which === "main" ? App : QuickAddSeam;
+  const { QuickAddPage } = await import("./quick-add/quick-add-page");
+  const Page = which === "main" ? App : QuickAddPage;
   render(<StrictMode><Page /></StrictMode>);
   await act(() => vi.advanceTimersByTimeAsync(0));
 }

@@ -1,10 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { QuickAddSeam } from "./quick-add-seam";
-
-// Seam: the Quick Add page component mounts here once it exists; until then a minimal
-// stand-in runs the store.
-const QuickAddPage = QuickAddSeam;
+import { QuickAddPage } from "./quick-add/quick-add-page";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
