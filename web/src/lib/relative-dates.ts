@@ -16,6 +16,23 @@ export type PresetKind = "today" | "tomorrow" | "nextWeek";
 
 type Locale = Intl.LocalesArgument;
 
+// Building a date formatter costs far more than using one, and long lists and the activity
+// history format hundreds of dates at a time: one formatter per locale and set of fields.
+const formatters = new Map<Intl.DateTimeFormatOptions, Map<string, Intl.DateTimeFormat>>();
+
+function formatDate(d: Date, locale: Locale, fields: Intl.DateTimeFormatOptions): string {
+  if (locale !== undefined && typeof locale !== "string") return d.toLocaleDateString(locale, fields);
+  let byLocale = formatters.get(fields);
+  if (!byLocale) formatters.set(fields, (byLocale = new Map()));
+  let format = byLocale.get(locale ?? "");
+  if (!format) byLocale.set(locale ?? "", (format = new Intl.DateTimeFormat(locale, fields)));
+  return format.format(d);
+}
+
+const SHORT_DAY: Intl.DateTimeFormatOptions = { month: "short", day: "numeric" };
+const WEEKDAY: Intl.DateTimeFormatOptions = { weekday: "short" };
+const HEADING_DAY: Intl.DateTimeFormatOptions = { weekday: "long", month: "short", day: "numeric" };
+
 /** A fresh Date of `t`, never the caller's own object. */
 export function toDate(t: DateInput): Date {
   return t instanceof Date ? new Date(t.getTime()) : new Date(t);
@@ -40,7 +57,7 @@ export function dayOffset(t: DateInput, now: DateInput = Date.now()): number {
 }
 
 function shortDate(t: DateInput, locale?: Locale): string {
-  return toDate(t).toLocaleDateString(locale, { month: "short", day: "numeric" });
+  return formatDate(toDate(t), locale, SHORT_DAY);
 }
 
 /** "just now", "<n> min ago", "<n> hours ago", "<d> days ago", or a short date beyond 30 days. */
@@ -85,7 +102,7 @@ export function dueLabel(t: DateInput, now: DateInput = Date.now(), locale?: Loc
   if (offset === 0) return timeLabel(t, locale);
   if (offset === 1) return "Tomorrow";
   if (offset === -1) return "Yesterday";
-  if (offset >= 2 && offset <= 6) return toDate(t).toLocaleDateString(locale, { weekday: "short" });
+  if (offset >= 2 && offset <= 6) return formatDate(toDate(t), locale, WEEKDAY);
   return shortDate(t, locale);
 }
 
@@ -95,7 +112,7 @@ export function dayHeading(t: DateInput, now: DateInput = Date.now(), locale?: L
   const offset = dayOffset(t, now);
   if (offset === 0) return "Today";
   if (offset === -1) return "Yesterday";
-  return toDate(t).toLocaleDateString(locale, { weekday: "long", month: "short", day: "numeric" });
+  return formatDate(toDate(t), locale, HEADING_DAY);
 }
 
 /** ISO-8601 UTC text of a preset: today 17:00, tomorrow 09:00, a week from today 09:00, else now. */

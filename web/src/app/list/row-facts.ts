@@ -51,13 +51,14 @@ export function isTicked(todo: Todo, completing: boolean, preview: PreviewKind |
   return todo.done || completing || preview === "completed";
 }
 
-const SHORT_DATE: Intl.DateTimeFormatOptions = { month: "short", day: "numeric" };
+let shortDate: Intl.DateTimeFormat | null = null;
 
 export function startsText(todo: Todo, now: number = Date.now()): string | null {
   if (todo.done || !todo.startAt) return null;
   const at = new Date(todo.startAt);
   if (Number.isNaN(at.getTime()) || at.getTime() <= now) return null;
-  return `Starts ${at.toLocaleDateString(undefined, SHORT_DATE)}`;
+  shortDate ??= new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
+  return `Starts ${shortDate.format(at)}`;
 }
 
 export function estimateMark(todo: Todo): { text: string; title: string } | null {

@@ -4,7 +4,7 @@ import type { ListGroup, ListRow } from "./open-list-builder";
 import { WHOLE_LIST, drawnIndexes, listEntries } from "./windowed-list";
 
 const row = (id: string): ListRow => ({ todo: { id } as Todo, depth: 0 });
-const group = (index: number, label: string): ListGroup => ({ index, label, color: null, count: 0, sectionId: null });
+const group = (index: number, label: string): ListGroup => ({ index, label, count: 0 });
 
 describe("listEntries", () => {
   it("puts each heading before the row at its index and an end group after the last row", () => {
