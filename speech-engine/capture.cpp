@@ -54,6 +54,7 @@ std::variant<std::unique_ptr<Capture>, std::string> Capture::open(Sink sink, con
   self->sink_ = std::move(sink);
   self->loop_ = pa_threaded_mainloop_new();
   if (!self->loop_) return std::string(pa_strerror(PA_ERR_INTERNAL));
+  pa_threaded_mainloop_set_name(self->loop_, "speech-capture");
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Quorbel");
   pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.quorbel.app");

@@ -3,6 +3,8 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
+#include <pthread.h>
+
 #include <future>
 #include <thread>
 #include <utility>
@@ -29,13 +31,15 @@ std::mutex g_threads_lock;
 std::condition_variable g_threads_idle;
 int g_threads = 0;
 
+// `name` (15 characters at most) shows in the process's thread list.
 template <class Body>
-void spawn(Body body) {
+void spawn(const char* name, Body body) {
   {
     std::lock_guard lock(g_threads_lock);
     ++g_threads;
   }
-  std::thread([body = std::move(body)]() mutable {
+  std::thread([name, body = std::move(body)]() mutable {
+    pthread_setname_np(pthread_self(), name);
     body();
     std::lock_guard lock(g_threads_lock);
     if (--g_threads == 0) g_threads_idle.notify_all();
@@ -153,7 +157,7 @@ Listener::Listener(uintptr_t session, std::string locale, listen_text_fn on_text
     : session_(session), locale_(std::move(locale)), on_text_(on_text), on_level_(on_level), on_end_(on_end) {}
 
 void Listener::begin() {
-  spawn([self = shared_from_this()] { self->run(); });
+  spawn("speech-decoder", [self = shared_from_this()] { self->run(); });
 }
 
 void Listener::run() {
@@ -335,7 +339,7 @@ void Listener::stop(bool finalize) {
   if (!listening) {
     // Still starting: nothing to stop yet. The start sequence sees the flag and never opens
     // the microphone; the session ends here.
-    spawn([self = shared_from_this(), finalize] { self->end_stopped_start(finalize); });
+    spawn("speech-stop", [self = shared_from_this(), finalize] { self->end_stopped_start(finalize); });
     return;
   }
   if (capture) capture->close();  // every buffer is now in `pending_`
