@@ -15,6 +15,7 @@ import type { TodoListApi } from "../../lib/use-todo-list";
 import { useCompletionDelay } from "../list/use-completion-delay";
 import { useConnections } from "../../trackers/use-connections";
 import { loadDescription } from "../editor/load-description";
+import { warmDateParser } from "../when/natural-date";
 import { useActivityLayout } from "../activity/activity-mode";
 import { useReminderResponses, type ReminderActs } from "../../reminders/use-reminder-responses";
 import { useReminderSync } from "../../reminders/use-reminder-sync";
@@ -314,10 +315,12 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
   }, [store, statuses, labels, projects.length, todos, completion, toggleThemeNow, bump, openDialog, sayIt]);
 
   // ---- effects ----
-  // The note editor's code is fetched shortly after start, ahead of the first time it shows.
+  // The note editor's code is fetched shortly after start, ahead of the first time it shows,
+  // and the date parser takes its slow first run then rather than on a key.
   useEffect(() => {
     const timer = setTimeout(() => {
       loadDescription().catch((error: unknown) => console.error("[quorbel] The note editor did not load:", error));
+      warmDateParser();
     }, EDITOR_WARM_MS);
     return () => clearTimeout(timer);
   }, []);

@@ -21,6 +21,22 @@ export function parseNaturalDate(text: string, now: Date = new Date(), options: 
   return chrono.casual.parse(text, now, { forwardDate: options.forwardDate ?? false });
 }
 
+let warmed = false;
+
+/**
+ * Runs the parser once, when the page is idle, over a phrase that reaches each of its parts:
+ * its first run builds its patterns and takes long enough to be felt on a key.
+ */
+export function warmDateParser(): void {
+  if (warmed) return;
+  warmed = true;
+  const run = () => {
+    parseNaturalDate("next friday at 3:30pm, tonight, in 2 hours, 3/4, tomorrow morning", new Date(), { forwardDate: true });
+  };
+  if (typeof requestIdleCallback === "function") requestIdleCallback(run, { timeout: 2000 });
+  else setTimeout(run, 0);
+}
+
 // The parser gives these words an hour without the text stating one ("tonight" is 22:00,
 // "evening" 20:00); that hour is what the user meant, so it is kept.
 const PART_OF_DAY_TAGS = ["tonight", "evening", "morning", "afternoon", "noon", "midnight"].map(

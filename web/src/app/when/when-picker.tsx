@@ -6,7 +6,7 @@ import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import { presetDate, type PresetKind } from "../../lib/relative-dates";
 import { Popover, PopoverAnchor, PopoverContent, PopoverTrigger } from "../kit/popover";
 import { MonthCalendar } from "./month-calendar";
-import { describeDue, formatWhenField, parseDueInput } from "./natural-date";
+import { describeDue, formatWhenField, parseDueInput, warmDateParser } from "./natural-date";
 import { TimeList } from "./time-list";
 import { WhenPresets } from "./when-presets";
 import "./when.css";
@@ -32,6 +32,7 @@ export function WhenPicker({ value, onChange, className }: WhenPickerProps) {
   const [typed, setTyped] = useState<Typed | null>(null);
   const [open, setOpen] = useState(false);
   const lastEmitted = useRef(value);
+  useEffect(warmDateParser, []);
   // A change from outside is the new baseline, so typing its old time again emits.
   useEffect(() => {
     lastEmitted.current = value;
