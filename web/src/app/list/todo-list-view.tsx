@@ -47,6 +47,7 @@ import type { PreviewKind } from "./row-facts";
 import { RowPicker, type RowPickerKind } from "./row-picker";
 import { TodoRow, type TodoRowProps } from "./todo-row";
 import { createRowStates, useRowState, useTrayFor, type RowStateStore } from "./row-states";
+import { completionSignals } from "./use-completion-delay";
 import { useTouchLayout } from "./use-touch-layout";
 import { WindowedList, listEntries, type ListEntry } from "./windowed-list";
 import "./list.css";
@@ -103,6 +104,13 @@ export interface TodoListViewProps {
 
 const NONE: ReadonlySet<string> = new Set();
 
+function withStarted(completing: ReadonlySet<string>, started: ReadonlySet<string>): ReadonlySet<string> {
+  if (started.size === 0) return completing;
+  const out = new Set(completing);
+  for (const id of started) out.add(id);
+  return out;
+}
+
 function titleOf(rows: readonly ListRow[], id: string | number | undefined): string {
   return rows.find((r) => r.todo.id === id)?.todo.title ?? "the row";
 }
@@ -148,7 +156,23 @@ const previewAtPointer: Modifier = ({ activatorEvent, draggingNodeRect, containe
 export function TodoListView(props: TodoListViewProps) {
   const { completing = NONE, selectedId = null, rowMenu = null } = props;
   const [store] = useState(() => createRowStates({ completing, selectedId, rowMenu, trayFor: null }));
-  useLayoutEffect(() => store.set({ completing, selectedId, rowMenu }), [store, completing, selectedId, rowMenu]);
+  // Animations started by a tap and not yet in `completing`: the row plays at once.
+  const started = useRef(new Set<string>());
+  const given = useRef(completing);
+  given.current = completing;
+  useLayoutEffect(() => {
+    for (const id of started.current) if (completing.has(id)) started.current.delete(id);
+    store.set({ completing: withStarted(completing, started.current), selectedId, rowMenu });
+  }, [store, completing, selectedId, rowMenu]);
+  useEffect(
+    () =>
+      completionSignals.listen((id, on) => {
+        if (on) started.current.add(id);
+        else started.current.delete(id);
+        store.set({ completing: withStarted(given.current, started.current) });
+      }),
+    [store],
+  );
   // Rows get handlers that never change, calling whatever the list was given last, so a new
   // handler from above re-renders no row.
   const latest = useRef(props);

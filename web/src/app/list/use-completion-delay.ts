@@ -1,10 +1,28 @@
 // Ticking a row off plays its animation first; the list changes once the animation is over,
 // so the row does not vanish under the finger.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { startTransition, useCallback, useEffect, useRef, useState } from "react";
 import { withViewTransition } from "../../lib/look/view-transition";
 
 export const COMPLETION_DELAY_MS = 320;
+
+/**
+ * Told at once when a row's animation starts and when it ends. A list showing the row starts
+ * the animation from here, in the tap's own task, while the window around it learns of it in a
+ * transition of its own: a tap redraws one row before the next frame, not the whole window.
+ */
+export const completionSignals = (() => {
+  const listeners = new Set<(id: string, on: boolean) => void>();
+  return {
+    listen(listener: (id: string, on: boolean) => void): () => void {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    tell(id: string, on: boolean) {
+      for (const listener of listeners) listener(id, on);
+    },
+  };
+})();
 
 export interface CompletionDelay {
   completing: ReadonlySet<string>;
@@ -29,7 +47,10 @@ export function useCompletionDelay(
   useEffect(() => {
     const pending = timers.current;
     return () => {
-      for (const timer of pending.values()) clearTimeout(timer);
+      for (const [id, timer] of pending) {
+        clearTimeout(timer);
+        completionSignals.tell(id, false);
+      }
       pending.clear();
     };
   }, []);
@@ -39,9 +60,11 @@ export function useCompletionDelay(
       if (timers.current.has(id)) return;
       const before = latest.current.isDone?.(id);
       const wanted = before === undefined ? undefined : !before;
-      setCompleting((set) => new Set(set).add(id));
+      completionSignals.tell(id, true);
+      startTransition(() => setCompleting((set) => new Set(set).add(id)));
       const timer = setTimeout(() => {
         timers.current.delete(id);
+        completionSignals.tell(id, false);
         withViewTransition(() => {
           setCompleting((set) => {
             if (!set.has(id)) return set;

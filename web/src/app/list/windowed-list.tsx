@@ -68,6 +68,8 @@ interface Metrics {
 }
 
 const FALLBACK: Metrics = { rowH: 36, gap: 2, top: 0 };
+/** The last list's metrics: a list drawn again for another view starts from them, not from a guess. */
+let lastMetrics: Metrics = FALLBACK;
 
 function scrollParentOf(el: HTMLElement | null): HTMLElement | null {
   for (let p = el?.parentElement ?? null; p; p = p.parentElement) {
@@ -99,7 +101,7 @@ export interface WindowedListProps extends Omit<ComponentProps<"ul">, "children"
 export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref, style, ...props }: WindowedListProps) {
   const listRef = useRef<HTMLUListElement | null>(null);
   const scroller = useRef<HTMLElement | null>(null);
-  const [metrics, setMetrics] = useState<Metrics>(FALLBACK);
+  const [metrics, setMetrics] = useState<Metrics>(() => lastMetrics);
 
   const setList = useCallback(
     (node: HTMLUListElement | null) => {
@@ -148,6 +150,7 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
     if (!list) return;
     if (!scroller.current?.isConnected) scroller.current = scrollParentOf(list);
     const next = readMetrics(list, scroller.current);
+    lastMetrics = next;
     setMetrics((old) => (old.rowH === next.rowH && old.gap === next.gap && old.top === next.top ? old : next));
   });
   const sized = useRef({ rowH, gap, compact, touch });
