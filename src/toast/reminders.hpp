@@ -46,8 +46,8 @@ struct Services {
   std::shared_ptr<platform::FrontApp> front_app;
   GlassInstaller glass;
   Deadlines deadlines;
-  std::shared_ptr<platform::SettingsPanel> settings_panel;  // null: GNOME Settings
-  std::function<std::int32_t()> mic_status;                 // null: the dictation engine's
+  std::shared_ptr<platform::SettingsPanel> settings_panel{};  // null: GNOME Settings
+  std::function<std::int32_t()> mic_status{};                 // null: the dictation engine's
 };
 
 struct ToastList {
