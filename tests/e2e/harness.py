@@ -654,3 +654,29 @@ class X:
     def close(self, wid: int):
         """Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
         self.send_client_message(wid, "WM_PROTOCOLS", ["WM_DELETE_WINDOW", 0])  # 0: CurrentTime
+
+
+# -- the desktop's keyring --
+
+class Keyring:
+    """gnome-keyring (secrets only) on the desktop's bus, its login keyring made and unlocked
+    from a password on standard input; stopped by its pid."""
+
+    def __init__(self, desktop: Desktop, timeout=PATIENCE):
+        self.desktop = desktop
+        password = desktop.tmp / "keyring-password"
+        password.write_text("e2e-password")
+        with open(password, "rb") as stdin:
+            self.proc = desktop.spawn(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                      stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self.running, timeout=timeout, what="the keyring on the bus")
+
+    def running(self) -> bool:
+        out = subprocess.run(
+            ["gdbus", "call", "--address", self.desktop.bus_address, "--dest", "org.freedesktop.DBus",
+             "--object-path", "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+             "org.freedesktop.secrets"], capture_output=True, text=True, timeout=PATIENCE).stdout
+        return "true" in out
+
+    def stop(self):
+        stop(self.proc)

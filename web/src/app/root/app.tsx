@@ -24,6 +24,9 @@ import type { CompactWindowApi } from "../density/use-compact-window";
 import { MainFrame } from "../sidebar/main-frame";
 import { exposeToAutomation } from "./automation";
 import { ConfirmDialog } from "./confirm-dialog";
+import { ConnectionsDialog } from "../../trackers/connections-dialog";
+import { openImportedCount } from "../../trackers/use-connections";
+import { StatusPill } from "./status-pill";
 import { SectionsContext, ShareContext, StatusesContext } from "./contexts";
 import { useRoot, type Root } from "./use-root";
 import { isProjectView } from "./view";
@@ -64,6 +67,13 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
                 onClose={() => root.ops.setReviewTodo(null)}
               />
               <ShortcutsDialog open={root.state.dialogs.shortcuts} onOpenChange={(open) => root.ops.openDialog("shortcuts", open)} />
+              <StatusPill text={root.state.notice} onDone={() => root.ops.setNotice(null)} />
+              <ConnectionsDialog
+                open={root.state.dialogs.connections}
+                onOpenChange={(open) => root.ops.openDialog("connections", open)}
+                connections={root.connections.list}
+                countOf={(app) => openImportedCount(root.todos, app)}
+              />
               <ConfirmDialog request={root.state.confirm} onClose={root.ops.closeConfirm} />
             </div>
           </TooltipProvider>
@@ -176,3 +186,4 @@ function ListArea({
     </MainActivityLayout>
   );
 }
+

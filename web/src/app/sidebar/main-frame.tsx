@@ -90,6 +90,7 @@ export function MainFrame({ root, store, density, compact, children }: MainFrame
         canLoadSample: todos.length === 0,
         onLoadSample: ops.loadSample,
         onClearAll: ops.askClearEverything,
+        onShowConnections: root.connections.available ? () => ops.openDialog("connections", true) : undefined,
         activityMode: root.activityLayout.mode,
         onActivityMode: root.activityLayout.setMode,
         onShowShortcuts: () => ops.openDialog("shortcuts", true),
