@@ -288,3 +288,23 @@ describe("action sheet", () => {
     expect(h.onDelete).toHaveBeenCalledWith("a");
   });
 });
+
+describe("long lists", () => {
+  const many = Array.from({ length: 200 }, (_, n) => todo(`t${n}`, { order: n }));
+
+  it("draws every row when nothing around the list scrolls", () => {
+    show({ onToggle: vi.fn() }, many);
+    expect(document.querySelectorAll("[data-todo-id]")).toHaveLength(200);
+    expect(row("t199").dataset.index).toBe("199");
+  });
+
+  it("plays a row's animation from the tap, before the window's completing set has it", async () => {
+    const { completionSignals } = await import("./use-completion-delay");
+    show({ onToggle: vi.fn() }, many.slice(0, 3));
+    act(() => completionSignals.tell("t1", true));
+    expect(row("t1").hasAttribute("data-completing")).toBe(true);
+    expect(row("t0").hasAttribute("data-completing")).toBe(false);
+    act(() => completionSignals.tell("t1", false));
+    expect(row("t1").hasAttribute("data-completing")).toBe(false);
+  });
+});

@@ -102,6 +102,8 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
   const listRef = useRef<HTMLUListElement | null>(null);
   const scroller = useRef<HTMLElement | null>(null);
   const [metrics, setMetrics] = useState<Metrics>(() => lastMetrics);
+  // A list that doesn't scroll inside an element of its own is drawn whole.
+  const [unscrolled, setUnscrolled] = useState(false);
 
   const setList = useCallback(
     (node: HTMLUListElement | null) => {
@@ -149,6 +151,7 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
     const list = listRef.current;
     if (!list) return;
     if (!scroller.current?.isConnected) scroller.current = scrollParentOf(list);
+    setUnscrolled(scroller.current === null);
     const next = readMetrics(list, scroller.current);
     lastMetrics = next;
     setMetrics((old) => (old.rowH === next.rowH && old.gap === next.gap && old.top === next.top ? old : next));
@@ -165,7 +168,8 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
   if (items.length === 0 && entries.length > 0) {
     // No view to measure yet: the first screenful, and whatever is pinned.
     const all = virtualizer.measurementsCache;
-    const first = drawnIndexes({ startIndex: 0, endIndex: Math.min(FIRST_DRAWN, all.length) - 1, overscan: 0, count: all.length }, pinnedIndexes);
+    const end = unscrolled ? all.length : Math.min(FIRST_DRAWN, all.length);
+    const first = drawnIndexes({ startIndex: 0, endIndex: end - 1, overscan: 0, count: all.length }, pinnedIndexes);
     items = first.map((i) => all[i]).filter(Boolean);
   }
   const base = items[0]?.start ?? top;
