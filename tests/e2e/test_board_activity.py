@@ -1,0 +1,109 @@
+"""The board and the day's wrap in the real program: a card dragged with the mouse onto another
+column changes its status in the store file, and the wrap card's picture reaches the desktop's
+clipboard as a PNG that a clipboard manager keeps once the app has quit."""
+
+import json
+import os
+import select
+import signal
+import struct
+import subprocess
+
+from harness import HERE, PATIENCE, X, seed_store, stamp, start_fake, store_file, todo, wait_for
+
+
+def mouse(*steps) -> dict:
+    return {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": list(steps)}
+
+
+def stored(desktop, title) -> dict:
+    return next(t for t in json.loads(store_file(desktop).read_text())["data"]["todos"] if t["title"] == title)
+
+
+def with_settings(app, **values):
+    """Local storage settings, then a reload so the page starts with them."""
+    app.eval("main", "for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem('quorbel:' + k, v);"
+                     " location.reload();", values)
+    app.wait_ready("main")
+
+
+def test_a_card_dropped_on_another_column_takes_that_status(desktop, start_app):
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [todo("Plan the trip", 0), todo("Pack", 1)]}})
+    app = start_app()
+    with_settings(app, view="board", activityMode="tabs")
+    card = "[data-slot=board-card][aria-label='Plan the trip']"
+    app.element("main", card)
+    app.actions("main", mouse(
+        # Held at its left end: near the board's edge a drag scrolls the board.
+        {"type": "pointerMove", "origin": app.element_origin("main", card), "x": -90, "y": 0},
+        {"type": "pointerDown", "button": 0},
+        *({"type": "pointerMove", "origin": "pointer", "x": 3, "y": 1, "duration": 20} for _ in range(4))))
+    wait_for(lambda: app.eval("main", "return !!document.querySelector('[data-slot=board][data-dragging]')"),
+             what="the drag to start")
+    # Measured once the list has settled in (it slides in as it appears).
+    x, y = app.eval("main", "const r = document.querySelector('[data-slot=board-column][aria-label=\"Backlog\"]')"
+                            ".getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]")
+    app.actions("main", mouse(*({"type": "pointerMove", "origin": "viewport", "x": x + dx, "y": y, "duration": 40}
+                                for dx in (30, 10, 0))))
+    wait_for(lambda: app.eval("main", "return !!document.querySelector('[data-slot=board-column][data-over]"
+                                      "[aria-label=\"Backlog\"]')"), what="the card over Backlog")
+    app.actions("main", mouse({"type": "pointerUp", "button": 0}))
+    wait_for(lambda: (stored(desktop, "Plan the trip").get("phase") or {}).get("is") == "backlog",
+             what="the status saved")
+    assert app.eval("main", "return [...document.querySelectorAll('[data-slot=board-column][aria-label=\"Backlog\"]"
+                            " .board-card-title')].map((el) => el.textContent)") == ["Plan the trip"]
+    assert stored(desktop, "Pack").get("phase") is None
+
+
+def png_size(data: bytes) -> tuple[int, int]:
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    return struct.unpack(">II", data[16:24])
+
+
+def read_clipboard(desktop, out) -> bytes | None:
+    done = subprocess.run(["/usr/bin/python3", str(HERE / "fakes" / "clipboard-manager.py"), "read", str(out)],
+                          env=desktop.env(), timeout=PATIENCE, check=False)
+    return out.read_bytes() if done.returncode == 0 else None
+
+
+def test_the_wrap_picture_is_copied_as_a_png_and_kept_after_quit(desktop, start_app, tmp_path):
+    seed_store(desktop, {"data": {"version": 1, "projects": [{"id": "p1", "name": "Home", "color": "emerald", "order": 0,
+                                                              "updatedAt": stamp(-600)}],
+                                  "todos": [todo("Water the plants", 0, projectId="p1", done=True, completedAt=stamp(-300)),
+                                            todo("Call the bank", 1, urgent=True, done=True, completedAt=stamp(-200)),
+                                            todo("Still open", 2)]}})
+    manager = start_fake(desktop, "clipboard-manager.py")
+    app = start_app()
+    with_settings(app, activityMode="strip", showActivity="1")
+    # The head's actions show only under the pointer: pressed from the page.
+    press = ("[...document.querySelectorAll(arguments[0])].find((b) => b.textContent === arguments[1]).click()")
+    app.eval("main", press, ".activity-head-action", "Wrap up")
+    app.element("main", "[data-slot=wrap-card]")
+    app.eval("main", press, "[data-slot=wrap-card] button", "Copy card")
+    wait_for(lambda: app.eval("main", "return [...document.querySelectorAll('[data-slot=wrap-card] button')]"
+                                      ".some((b) => b.textContent === 'Copied')"), what="the card copied")
+
+    png = read_clipboard(desktop, tmp_path / "while-running.png")
+    assert png and png_size(png) == (1200, 680)
+    # Kept outside the repository, to be looked at by eye.
+    keep = os.environ.get("QUORBEL_KEEP_PICTURE")
+    if keep:
+        open(keep, "wb").write(png)
+
+    pid = app.app_pid()
+    ended = os.pidfd_open(pid)
+    x = X(desktop)
+    x.take_focus(x.window("main", pid))
+    x.key("ctrl+q")
+    try:
+        assert select.select([ended], [], [], 2 * PATIENCE)[0], "the app did not end"
+    finally:
+        os.close(ended)
+    os.killpg(app.proc.pid, signal.SIGKILL)
+    app.close()
+
+    # The manager took the picture over as the app quit; the clipboard still holds it.
+    ready, _, _ = select.select([manager.stdout], [], [], PATIENCE)
+    assert ready and manager.stdout.readline().startswith("stored ")
+    after = read_clipboard(desktop, tmp_path / "after-quit.png")
+    assert after and png_size(after) == (1200, 680)
