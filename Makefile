@@ -62,6 +62,7 @@ bench: build
 	/usr/bin/python3 tests/bench/list_rows.py $(BUILD)
 	/usr/bin/python3 tests/bench/assistant_context.py $(BUILD)
 	/usr/bin/python3 tests/bench/reminder_sync.py $(BUILD)
+	/usr/bin/python3 tests/bench/trackers.py $(BUILD)
 	cd web && npx vitest bench --run
 
 clean:
