@@ -41,7 +41,11 @@ export function useTrackers(
   transformRef.current = transform;
   const importedRef = useRef(onImported);
   importedRef.current = onImported;
-  const [state, setState] = useState<TrackerState>({ kind: "off" });
+  // The stored name marks a connection from the first render on.
+  const [state, setState] = useState<TrackerState>(() => {
+    const name = readLocal(trackerNameKey(connector.app));
+    return name ? { kind: "ok", name, at: null } : { kind: "off" };
+  });
 
   const sync = useMemo<TrackerSync>(() => {
     const made = createTrackerSync({
@@ -61,8 +65,12 @@ export function useTrackers(
     });
     return made;
   }, [connector]);
-  // The initial state comes from the stored name.
-  useEffect(() => setState(sync.state()), [sync]);
+  // A new connector starts from its own stored name.
+  const first = useRef(true);
+  useEffect(() => {
+    if (first.current) first.current = false;
+    else setState(sync.state());
+  }, [sync]);
 
   const loaded = list !== null;
   const on = state.kind !== "off";
