@@ -44,4 +44,16 @@ std::string page_language(const std::function<const char*(const char*)>& variabl
   return kFallback;
 }
 
+std::vector<std::string> spelling_languages(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& name : names) {
+    if (name.find_first_of(".@") != std::string::npos || name == "C" || name == "POSIX") continue;
+    std::string_view language = std::string_view(name).substr(0, name.find('_'));
+    if (language.size() < 2 || language.size() > 3 || !all_of(language, std::isalpha)) continue;
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+  if (out.empty()) out.push_back("en_US");
+  return out;
+}
+
 }  // namespace platform

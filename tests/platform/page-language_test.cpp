@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,19 @@ TEST(PageLanguage, FirstSetVariableOfLcAllLcTimeLang) {
     for (const auto& [name, value] : vars) shown += name + "=" + value + " ";
     EXPECT_EQ(platform::page_language(lookup), tag) << shown;
   }
+}
+
+TEST(SpellingLanguages, PlainNamesInOrderOnce) {
+  using Names = std::vector<std::string>;
+  const std::pair<Names, Names> cases[] = {
+      {{"de_DE.UTF-8", "de_DE", "de.UTF-8", "de", "C"}, {"de_DE", "de"}},
+      {{"fr_FR", "en_GB", "en", "fr_FR", "C.UTF-8", "POSIX"}, {"fr_FR", "en_GB", "en"}},
+      {{"sr_RS@latin", "sr_RS", "sr"}, {"sr_RS", "sr"}},
+      {{"C"}, {"en_US"}},
+      {{}, {"en_US"}},
+      {{"x", "12_AB"}, {"en_US"}},
+  };
+  for (const auto& [names, want] : cases) EXPECT_EQ(platform::spelling_languages(names), want);
 }
 
 }  // namespace

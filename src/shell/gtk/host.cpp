@@ -19,6 +19,7 @@
 #include "context-menu.hpp"
 #include "cookie-script.hpp"
 #include "main-context.hpp"
+#include "platform/page-language.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"
 #include "shell/runtime.hpp"
@@ -447,6 +448,15 @@ void HostImpl::build_context() {
     languages.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context_, languages.data());
   }
+  // The note editor's text is spell checked, with the dictionaries of the user's languages.
+  std::vector<std::string> names;
+  for (const char* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
+  const std::vector<std::string> spelling = platform::spelling_languages(names);
+  std::vector<const char*> dictionaries;
+  for (const std::string& language : spelling) dictionaries.push_back(language.c_str());
+  dictionaries.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context_, dictionaries.data());
+  webkit_web_context_set_spell_checking_enabled(context_, TRUE);
 }
 
 // WebKit paints without compositing when told to by its policy or by the variable users set
