@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "models.hpp"
@@ -42,7 +43,7 @@ struct Recorder {
     changed.notify_all();
   }
   template <class Pred>
-  bool wait(Pred pred, std::chrono::seconds deadline = 60s) {
+  bool wait(Pred pred, std::chrono::milliseconds deadline = 60s) {
     std::unique_lock g(lock);
     return changed.wait_for(g, deadline, [&] { return pred(reports); });
   }
@@ -160,9 +161,17 @@ TEST_F(ListenerTest, SecondStartEndsTheFirstWithItsOwnNumber) {
   ASSERT_TRUE(server.wait_for_capture());
   ASSERT_TRUE(start(2));
   ASSERT_TRUE(recorder.wait(ended(1)));
-  ASSERT_TRUE(server.wait_for_capture());
+  // The second session hears once it reports a level.
+  auto heard = [](auto& rs) { return !of_kind(rs, Report::Level, 2).empty(); };
+  for (int i = 0; i < 600 && !recorder.wait(heard, 0s); ++i) server.play(SoundServer::silence(0.1), true);
+  ASSERT_TRUE(recorder.wait(heard, 0s));
   server.play(server.speech("water the plants"));
   server.play(SoundServer::silence(0.3));
+  ASSERT_TRUE(recorder.wait([](auto& rs) {
+    for (auto& r : rs)
+      if (r.kind == Report::Text && r.session == 2 && r.text.find("plants") != std::string::npos) return true;
+    return false;
+  }));
   quorbel_listen_stop(true);
   ASSERT_TRUE(recorder.wait(ended(2)));
 
