@@ -1,7 +1,7 @@
 # make run   - set up, build and start Quorbel
 # make test  - set up, build and run every test
 # make build - set up and build into build/
-# make bench - start-up and memory (empty and with a large list), idle and timing benchmarks of the program, and the document benchmarks
+# make bench - start-up and memory (empty and with a large list), idle and timing benchmarks of the program, dictation, and the document benchmarks
 
 SHELL := /bin/bash
 BUILD ?= build
@@ -63,6 +63,7 @@ bench: build
 	/usr/bin/python3 tests/bench/assistant_context.py $(BUILD)
 	/usr/bin/python3 tests/bench/reminder_sync.py $(BUILD)
 	/usr/bin/python3 tests/bench/trackers.py $(BUILD)
+	/usr/bin/python3 tests/bench/dictation.py $(BUILD)
 	cd web && npx vitest bench --run
 
 clean:
