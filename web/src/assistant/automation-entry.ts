@@ -2,6 +2,7 @@
 // program's page (WebKitGTK, with its own ICU) to run the assistant's pure code there.
 import { buildAssistantContext, calendarLine, contextText } from "./context";
 import { makeAssistantList, timeContext } from "./context-bench";
+import { makeCalls, timeProposal } from "./proposal-bench";
 import { ToolError, argDue } from "./tool-args";
 import { localDateTime, readableDateTime, zoneParts, zonedInstant } from "./zone";
 
@@ -19,7 +20,9 @@ function dueOrRefusal(value: unknown, tz: string): { due: string | null | undefi
   calendarLine,
   contextText,
   makeAssistantList,
+  makeCalls,
   timeContext,
+  timeProposal,
   dueOrRefusal,
   localDateTime,
   readableDateTime,
