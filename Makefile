@@ -64,6 +64,7 @@ bench: build
 	/usr/bin/python3 tests/bench/reminder_sync.py $(BUILD)
 	/usr/bin/python3 tests/bench/trackers.py $(BUILD)
 	/usr/bin/python3 tests/bench/dictation.py $(BUILD)
+	/usr/bin/python3 tests/bench/when_field.py $(BUILD)
 	cd web && npx vitest bench --run
 
 clean:

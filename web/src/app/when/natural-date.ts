@@ -73,8 +73,26 @@ export function parseDueInput(text: string, now: Date = new Date()): Date | null
   return first ? dueFromMatch(first, now) : null;
 }
 
+// The field re-renders on every key; building a formatter costs far more than using one.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+function formatter(locale: Locale | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = JSON.stringify([locale ?? null, options]);
+  let found = formatters.get(key);
+  if (!found) {
+    found = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, found);
+  }
+  return found;
+}
+
+const TIME: Intl.DateTimeFormatOptions = { hour: "numeric", minute: "2-digit" };
+const WEEKDAY: Intl.DateTimeFormatOptions = { weekday: "long" };
+const LONG_DAY: Intl.DateTimeFormatOptions = { weekday: "long", day: "numeric", month: "long" };
+const LONG_DAY_YEAR: Intl.DateTimeFormatOptions = { ...LONG_DAY, year: "numeric" };
+const FIELD: Intl.DateTimeFormatOptions = { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" };
+
 function timeText(date: Date, locale?: Locale): string {
-  return date.toLocaleTimeString(locale, { hour: "numeric", minute: "2-digit" });
+  return formatter(locale, TIME).format(date);
 }
 
 /** "Today at 3:00 PM", "Tomorrow at …", a weekday within the week, else a long date. */
@@ -85,22 +103,14 @@ export function describeDue(date: DateInput, now: DateInput = Date.now(), locale
   const t = timeText(d, locale);
   if (days === 0) return `Today at ${t}`;
   if (days === 1) return `Tomorrow at ${t}`;
-  if (days >= 2 && days <= 6) return `${d.toLocaleDateString(locale, { weekday: "long" })} at ${t}`;
+  if (days >= 2 && days <= 6) return `${formatter(locale, WEEKDAY).format(d)} at ${t}`;
   const sameYear = d.getFullYear() === toDate(now).getFullYear();
-  const day = d.toLocaleDateString(locale, {
-    weekday: "long",
-    day: "numeric",
-    month: "long",
-    ...(sameYear ? {} : { year: "numeric" }),
-  });
-  return `${day} at ${t}`;
+  return `${formatter(locale, sameYear ? LONG_DAY : LONG_DAY_YEAR).format(d)} at ${t}`;
 }
 
 /** The when field's resting text ("Mar 3 9:00 AM"); empty for a time that does not read. */
 export function formatWhenField(iso: string, locale?: Locale): string {
   const d = new Date(iso);
   if (Number.isNaN(d.getTime())) return "";
-  return d
-    .toLocaleString(locale, { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" })
-    .replace(",", "");
+  return formatter(locale, FIELD).format(d).replace(",", "");
 }
