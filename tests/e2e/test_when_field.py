@@ -1,9 +1,11 @@
-"""The when field in the real program: a reminder typed in plain English, re-read on each key,
-is what the new to-do is saved with; its calendar and time slots are drawn in the page."""
+"""The when field and the to-do form in the real program: a reminder typed in plain English,
+re-read on each key, is what the new to-do is saved with; the calendars, time slots and selects
+are drawn in the page, so the Quick Add window, which hides when it loses the X focus, stays up."""
 
 import json
 
-from harness import PATIENCE, store_file, wait_for
+from harness import PATIENCE, seed_store, store_file, todo, wait_for
+from test_quick_add import ROWS, click, open_popover, x  # noqa: F401 - x is the X server fixture
 
 TITLE = "[data-testid=todo-input]"
 REMIND = ".composer-chip[data-tone=remind]"
@@ -84,3 +86,56 @@ def test_the_calendar_and_time_slots_are_in_the_page(desktop, app):
     app.type_text("main", TITLE, ENTER)
     saved = wait_for(lambda: [t for t in stored_todos(desktop) if t["title"] == "Book the venue"], what="the new to-do")
     assert saved[0]["dueAt"] == local_iso(app, 1, 16, 30)
+
+
+# The form in the Quick Add window, which hides as soon as it loses the X focus: every picker
+# it opens (the start day's calendar, the project and estimate selects, the new project's
+# colours) is drawn in the page, so the window stays up through all of them.
+
+
+def test_the_form_s_pickers_keep_the_quick_add_window_up(desktop, start_app, x):  # noqa: F811
+    seed_store(desktop, {"data": {"version": 1, "projects": [
+        {"id": "p-home", "name": "Home", "color": "emerald", "order": 0, "updatedAt": "2026-01-01T00:00:00.000Z"}],
+        "todos": [todo("Renew the passport", 0)]}})
+    app = start_app()
+    wid = open_popover(app, x)
+    up = lambda: x.stays(wid, True, 0.4) and x.focused() == wid  # noqa: E731
+
+    click(app, x, wid, f"{ROWS} .row-title", double=True)
+    wait_for(lambda: app.eval("popover", "return !!document.querySelector('[role=dialog] [data-slot=todo-form]')"),
+             what="the form in the edit dialog")
+    click(app, x, wid, "[role=dialog] button[aria-label=Starts]")
+    wait_for(lambda: app.eval("popover", "return !!document.querySelector('[data-slot=calendar]')"), what="the calendar")
+    assert up()
+    click(app, x, wid, "[data-slot=calendar] td:not([data-outside]) button", "20")
+    wait_for(lambda: app.eval("popover", "return !document.querySelector('[data-slot=calendar]')"), what="the calendar closed")
+    assert up()
+    click(app, x, wid, "[role=dialog] [aria-label=Estimate]")
+    click(app, x, wid, "[role=option]", "2h")
+    assert up()
+    click(app, x, wid, "[role=dialog] [aria-label=Project]")
+    click(app, x, wid, "[role=option]", "Home")
+    assert up()
+    # Typed in the when field, the reminder follows the words.
+    click(app, x, wid, "[role=dialog] [role=switch][aria-label=Reminder]")
+    click(app, x, wid, "[role=dialog] input[aria-label=When]")
+    x.key("ctrl+a")
+    x.xdotool("type", "--delay", "20", "tomorrow at 3pm")
+    wait_for(lambda: app.eval("popover", "return document.querySelector('.when-confirm').textContent").startswith("Tomorrow at 3:00"),
+             what="tomorrow at 3pm confirmed")
+    assert up()
+    assert app.eval("popover", """return document.querySelectorAll(
+        'input[type=date], input[type=time], input[type=datetime-local], select:not([aria-hidden=true])').length""") == 0
+
+    click(app, x, wid, "[role=dialog] button", "Save")
+    wait_for(lambda: not app.eval("popover", "return !!document.querySelector('[role=dialog]')"), what="the dialog closed")
+    edited = wait_for(lambda: next((t for t in stored_todos(desktop) if t.get("estimate") == 120), None),
+                      what="the edited to-do saved")
+    expect = app.eval("popover", """
+        const now = new Date();
+        const start = new Date(now.getFullYear(), now.getMonth(), 20);
+        return [start.toISOString(), new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 15).toISOString()];""")
+    assert edited["projectId"] == "p-home"
+    assert edited["dueAt"] == expect[1]
+    # The calendar opens on this month (nothing was set), so the 20th is this month's.
+    assert edited["startAt"] == expect[0]
