@@ -87,14 +87,28 @@ def test_the_shortcut_opens_it_focused_and_a_line_adds_a_to_do_first_in_the_main
     x.key("Escape")
     x.wait_mapped(wid, False)
 
-    # Reopened, the input has the focus again at once, with what was typed before.
-    x.key("ctrl+alt+space")
-    x.wait_mapped(wid)
-    x.xdotool("type", "Half")
-    x.focus(x.window("main", app.app_pid()))
-    x.wait_mapped(wid, False)
-    open_popover(app, x)
-    assert app.eval("popover", f"return document.querySelector('{INPUT}').value") == "Half"
+    # Reopened, the page is built afresh and its input has the focus at once, with what was
+    # typed before; both when the shortcut hid it and when it lost the focus.
+    for hide in ("shortcut", "focus elsewhere"):
+        open_popover(app, x)
+        x.xdotool("type", "Half")
+        wait_for(lambda: app.eval("popover", f"return document.querySelector('{INPUT}').value") == "Half",
+                 what="the text typed")
+        app.eval("popover", f"document.querySelector('{INPUT}').dataset.before = '1'")
+        if hide == "shortcut":
+            x.key("ctrl+alt+space")
+        else:
+            x.focus(x.window("main", app.app_pid()))
+        x.wait_mapped(wid, False)
+        open_popover(app, x)
+        wait_for(lambda: app.eval("popover", f"return !document.querySelector('{INPUT}').dataset.before"),
+                 what=f"a new input after hiding by {hide}")
+        assert app.eval("popover", f"return document.querySelector('{INPUT}').value") == "Half"
+        x.key("Escape")
+        wait_for(lambda: app.eval("popover", f"return document.querySelector('{INPUT}').value") == "",
+                 what="the text cleared")
+        x.key("Escape")
+        x.wait_mapped(wid, False)
 
 
 def test_ticking_a_row_completes_it_in_both_windows_after_the_animation(desktop, start_app, x):

@@ -129,6 +129,21 @@ describe("QuickAddPage", () => {
     expect(input().value).toBe("Keep me");
     expect(document.activeElement).toBe(input());
     expect(document.querySelector("[data-todo-id='id-Second'][data-selected]")).not.toBeNull();
+
+    // The page's own focus event after the same gain builds nothing again; after a loss it does.
+    const rebuilt = input();
+    act(() => {
+      window.dispatchEvent(new Event("focus"));
+    });
+    expect(input()).toBe(rebuilt);
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+      window.dispatchEvent(new Event("blur"));
+      window.dispatchEvent(new Event("focus"));
+    });
+    await act(() => vi.advanceTimersByTimeAsync(20));
+    expect(input()).not.toBe(rebuilt);
+    expect(input().value).toBe("Keep me");
   });
 
   it("ticks a row off after its animation and opens the main window on Open Quorbel", async () => {

@@ -48,20 +48,7 @@ export function QuickAddView({ store }: { store: TodoListApi }) {
   }, []);
 
   // Each time the window gains the focus its content is built afresh and the input focused.
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let live = true;
-    void onWindowFocusChanged((focused) => {
-      if (focused) setMount((n) => n + 1);
-    }).then((off) => {
-      if (live) stop = off;
-      else off();
-    });
-    return () => {
-      live = false;
-      stop?.();
-    };
-  }, []);
+  useFocusGains(useCallback(() => setMount((n) => n + 1), []));
 
   const rows = useMemo(() => quickAddRows(store.data), [store.data]);
   const projects = useMemo(() => quickAddProjects(store.data), [store.data]);
@@ -100,6 +87,45 @@ export function QuickAddView({ store }: { store: TodoListApi }) {
       onCreateProject={store.addProject}
     />
   );
+}
+
+/**
+ * Calls `onGain` once each time the window gains the focus after losing it. The shell's focus
+ * event does not come again after the window was hidden by its shortcut or the tray icon (it
+ * never heard the loss), so the page's own focus, blur and visibility events count too; one
+ * loss lets one gain through, however many of them report it.
+ */
+export function useFocusGains(onGain: () => void): void {
+  useEffect(() => {
+    let away = typeof document !== "undefined" && (document.visibilityState === "hidden" || !document.hasFocus());
+    const lost = () => {
+      away = true;
+    };
+    const gained = () => {
+      if (!away) return;
+      away = false;
+      onGain();
+    };
+    const onVisibility = () => {
+      if (document.visibilityState === "hidden") lost();
+    };
+    window.addEventListener("blur", lost);
+    window.addEventListener("focus", gained);
+    document.addEventListener("visibilitychange", onVisibility);
+    let stop: (() => void) | null = null;
+    let live = true;
+    void onWindowFocusChanged((focused) => (focused ? gained() : lost())).then((off) => {
+      if (live) stop = off;
+      else off();
+    });
+    return () => {
+      live = false;
+      stop?.();
+      window.removeEventListener("blur", lost);
+      window.removeEventListener("focus", gained);
+      document.removeEventListener("visibilitychange", onVisibility);
+    };
+  }, [onGain]);
 }
 
 interface ContentProps {
