@@ -99,7 +99,7 @@ export function WhenPicker({ value, onChange, className }: WhenPickerProps) {
             </PopoverTrigger>
           </div>
         </PopoverAnchor>
-        <PopoverContent align="end" className="when-popover" onOpenAutoFocus={(event) => event.preventDefault()}>
+        <PopoverContent align="end" collisionPadding={4} className="when-popover" onOpenAutoFocus={(event) => event.preventDefault()}>
           <MonthCalendar selected={shown} onSelect={pickDay} autoFocus />
           <TimeList value={shown ?? new Date()} onPick={pickTime} />
         </PopoverContent>
