@@ -16,6 +16,8 @@
 
 namespace speech_engine {
 
+struct Decoder;
+
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   Listener(uintptr_t session, std::string locale, listen_text_fn on_text, listen_level_fn on_level, listen_end_fn on_end);
@@ -35,7 +37,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   };
 
   void run();
-  void decode(struct Decoder& decoder);
+  void decode(Decoder& decoder);
   void feed(const int16_t* samples, std::size_t count);
   void emit(bool final);
   void finish(const char* message);
