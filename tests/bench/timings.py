@@ -14,7 +14,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from harness import Desktop, Driver, NotificationServer, wait_for  # noqa: E402
 from test_http import BASE, HOST, HttpsFake, fetch, settled, start, timed_invoke  # noqa: E402
-from test_reminders import page_now, reminder_id, schedule, wait_for_card, whole_second_after  # noqa: E402
+from test_reminders import page_now, reminder_id, schedule, seed_reminder_todos, wait_for_card, whole_second_after  # noqa: E402
 
 
 def line(what: str, samples, unit="ms", digits=0):
@@ -29,6 +29,8 @@ def toast_lateness(build: Path, runs: int) -> list[float]:
     desktop = Desktop()
     try:
         NotificationServer(desktop)  # ends with the desktop
+        # The reminders' to-dos, so the main window's sync leaves them be.
+        seed_reminder_todos(desktop, [f"t-bench-{i}" for i in range(runs)])
         app = Driver(desktop, binary=build / "quorbel-automation")
         app.wait_ready("main")
         late = []

@@ -8,7 +8,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from harness import Desktop, Driver, NotificationServer  # noqa: E402
+from harness import Desktop, Driver, NotificationServer, seed_store, todo  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -24,12 +24,16 @@ def main():
     desktop = Desktop()
     try:
         NotificationServer(desktop)  # ends with the desktop
+        start = int(time.time() * 1000) + 6 * 3600 * 1000
+        whens = [start + i * 60_000 for i in range(64)]
+        dues = [time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(when / 1000)) for when in whens]
+        # The reminders' to-dos, so the main window's sync wants them too.
+        seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [
+            todo(f"Reminder {i}", order=i, id=f"{i:08d}-0000-4000-8000-000000000000", dueAt=dues[i]) for i in range(64)]}})
         driver = Driver(desktop, binary=build / "quorbel-automation")
         driver.wait_ready("main")
-        start = int(time.time() * 1000) + 6 * 3600 * 1000
         for i in range(64):
-            when = start + i * 60_000
-            due = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(when / 1000))
+            when, due = whens[i], dues[i]
             driver.invoke("main", "schedule", {"id": f"quorbel:{i:08d}-0000-4000-8000-000000000000:{due}",
                                                "title": f"Reminder {i}", "body": "", "at": when,
                                                "repeating": False})

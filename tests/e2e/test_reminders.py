@@ -7,10 +7,12 @@ from __future__ import annotations
 import json
 import math
 import time
+from datetime import datetime
 
 import pytest
 
-from harness import X, Driver, InvokeError, NotificationServer, process_started_ms, wait_exit, wait_for
+from harness import (X, Driver, InvokeError, NotificationServer, process_started_ms, seed_store, store_file, todo,
+                     wait_exit, wait_for)
 
 NEEDS_INSTALLED_APP = ("Reminders need the installed Quorbel app. "
                        "Install Quorbel and open it from there, then try again.")
@@ -21,18 +23,37 @@ ONE_OFF_ACTIONS = ["Mark done", "Remind me in 1 hour", "Remind me tomorrow"]
 LATE_MS = 30_000
 
 
+REMINDER_DUE = "2026-03-01T09:00:00.000Z"
+# The to-dos these tests' reminders belong to. The main window keeps the centre in step with
+# its list: it cancels a reminder whose to-do it doesn't have, and leaves alone one whose to-do
+# is open and due at the reminder's time, once that time has come, as here.
+TODO_IDS = ["t-ahead", "t-done", "t-once", "t-every", "t-due", "t-held", "t-snooze", "t-nobus"]
+
+
 def reminder_id(todo: str) -> str:
-    return f"quorbel:{todo}:2026-03-01T09:00:00.000Z"
+    return f"quorbel:{todo}:{REMINDER_DUE}"
+
+
+def seed_reminder_todos(desktop, ids):
+    """Stores open to-dos with these ids, due at REMINDER_DUE, before the app first starts."""
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [
+        todo(f"To-do {tid}", order=n, id=tid, dueAt=REMINDER_DUE) for n, tid in enumerate(ids)]}})
 
 
 @pytest.fixture
-def quorbel(request, start_app):
+def quorbel(request, start_app, desktop):
     """Starts (and restarts) the app, with the fake notification server unless with_server=False."""
     def start(with_server=True, **kwargs) -> Driver:
         if with_server:
             request.getfixturevalue("notifications")
+        if not store_file(desktop).exists():
+            seed_reminder_todos(desktop, TODO_IDS)
         return start_app(**kwargs)
     return start
+
+
+def stored_todo(desktop, tid: str) -> dict:
+    return next(t for t in json.loads(store_file(desktop).read_text())["data"]["todos"] if t["id"] == tid)
 
 
 # ---- helpers ----
@@ -156,7 +177,8 @@ def test_mark_done_on_the_card_queues_done_and_hides_the_window(desktop, quorbel
 
     wait_for(lambda: cards(app) == [], what="the card to go")
     wait_for(lambda: not toast_window_viewable(desktop), what="the toast window to hide")
-    assert app.invoke("main", "reminder_responses") == [{"id": "t-done", "kind": "done", "until": None}]
+    # The main window drains the queued response and marks the to-do done.
+    wait_for(lambda: stored_todo(desktop, "t-done")["done"], what="the to-do marked done")
     assert app.invoke("main", "reminder_responses") == []
     assert app.invoke("toast", "toasts") == []
     assert app.invoke("main", "delivered") == []
@@ -205,8 +227,8 @@ def test_reminders_due_while_closed_pop_up_with_their_actions(desktop, notificat
     assert app.invoke("main", "pending") == []
 
     notifications.invoke(by_title["Renew passport"]["id"], "done")
-    responses = wait_for(lambda: app.invoke("main", "reminder_responses"), what="the response")
-    assert responses == [{"id": "t-once", "kind": "done", "until": None}]
+    wait_for(lambda: stored_todo(desktop, "t-once")["done"], what="the to-do marked done")
+    assert not stored_todo(desktop, "t-every")["done"]
     assert app.invoke("main", "reminder_responses") == []
 
 
@@ -241,27 +263,29 @@ def test_quitting_hands_held_and_due_reminders_back(desktop, quorbel):
     assert held_id in app.invoke("main", "delivered")
 
 
-def test_a_snoozed_copy_survives_a_restart(desktop, quorbel):
+def test_a_snooze_moves_the_to_do_and_its_reminder_survives_a_restart(desktop, quorbel):
     app = quorbel()
     show_a_toast(app, "t-snooze", "Feed the cat")
     app.click("toast", ".toast-btn", "Snooze")
     wait_for(lambda: cards(app)[0]["buttons"] == ["In 1 hour", "Tomorrow", "Cancel"], what="the snooze choices")
     before = page_now(app)
     app.click("toast", ".toast-btn", "In 1 hour")
-    [response] = wait_for(lambda: app.invoke("main", "reminder_responses"), what="the response")
-    assert response["id"] == "t-snooze" and response["kind"] == "snooze"
-    until = int(response["until"])
+    # The main window takes the response: the to-do is due an hour on, and the snoozed copy
+    # the toast left gives way to the reminder of the new due time.
+    due = wait_for(lambda: (d := stored_todo(desktop, "t-snooze")["dueAt"]) != REMINDER_DUE and d,
+                   what="the due time to move")
+    until = int(datetime.strptime(due, "%Y-%m-%dT%H:%M:%S.%f%z").timestamp() * 1000)
     assert before + 3_600_000 - 1000 <= until <= page_now(app) + 3_600_000
-    snooze_id = f"quorbel:t-snooze:snooze-{until}"
-    wait_for(lambda: app.invoke("main", "pending") == [snooze_id], what="the snoozed copy")
+    moved = f"quorbel:t-snooze:{due}"
+    wait_for(lambda: app.invoke("main", "pending") == [moved], what="the reminder of the new due time")
+    assert app.invoke("main", "reminder_responses") == []
 
     quit_with_ctrl_q(desktop, app)
     [stored] = centre_file(desktop)["pending"]
-    assert (stored["identifier"], stored["at"], stored["category"]) == (snooze_id, until // 1000, "reminder")
+    assert (stored["identifier"], stored["at"], stored["category"]) == (moved, until // 1000, "reminder")
 
     app = quorbel()
-    assert app.invoke("main", "pending") == [snooze_id]
-    assert app.invoke("main", "reminder_responses") == []
+    assert app.invoke("main", "pending") == [moved]
 
 
 def test_without_a_session_bus_the_commands_take_the_no_bundle_path(desktop, quorbel):
