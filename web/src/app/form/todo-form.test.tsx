@@ -190,6 +190,13 @@ describe("TodoForm", () => {
     expect(area.selectionStart).toBe("hello there".length);
   });
 
+  it("focuses the note at its end when asked to", () => {
+    render(<Harness autoFocusNote start={{ note: "pick up the keys" }} />);
+    const area = screen.getByRole("textbox", { name: "Note or link" }) as HTMLTextAreaElement;
+    expect(document.activeElement).toBe(area);
+    expect(area.selectionStart).toBe("pick up the keys".length);
+  });
+
   it("never draws a native date or select control", () => {
     render(<Harness review start={{ dueAt: presetDate("tomorrow"), startAt: presetDate("today") }} />);
     expect(document.querySelector('input[type="date"], input[type="time"], input[type="datetime-local"], select:not([aria-hidden="true"])')).toBeNull();

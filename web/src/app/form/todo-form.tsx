@@ -1,7 +1,7 @@
 // The fields of one to-do as a column of labelled rows; every change goes back into the draft.
 import { clsx } from "clsx";
 import { CalendarDays, Plus, Undo2, X } from "lucide-react";
-import { useId, useImperativeHandle, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode, type Ref } from "react";
+import { useEffect, useId, useImperativeHandle, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode, type Ref } from "react";
 import { presetDate } from "../../lib/relative-dates";
 import { estimatePresets, estimateText } from "../../lib/todo-estimate";
 import { firstLinkIn, normaliseLink } from "../../lib/todo-links";
@@ -364,18 +364,18 @@ function NoteRow({
   autoFocus: boolean;
 }) {
   const area = useRef<HTMLTextAreaElement>(null);
-  useImperativeHandle(
-    rich ? null : noteRef,
-    () => ({
-      focus() {
-        const node = area.current;
-        if (!node) return;
-        node.focus();
-        node.setSelectionRange(node.value.length, node.value.length);
-      },
-    }),
-    [],
-  );
+  const focusEnd = () => {
+    const node = area.current;
+    if (!node) return;
+    node.focus();
+    node.setSelectionRange(node.value.length, node.value.length);
+  };
+  useImperativeHandle(rich ? null : noteRef, () => ({ focus: focusEnd }), []);
+  useEffect(() => {
+    if (!rich && autoFocus) focusEnd();
+    // Only when the note first shows.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
   if (rich) {
     return (
       <DescriptionField value={value} onChange={onChange} placeholder="Add a description…" noteRef={noteRef} autoFocus={autoFocus} />
@@ -388,7 +388,6 @@ function NoteRow({
       rows={2}
       placeholder="Note, or paste a link…"
       aria-label="Note or link"
-      autoFocus={autoFocus}
       value={value}
       onChange={(event) => onChange(event.target.value)}
     />
