@@ -1,5 +1,5 @@
 // Per-row state that changes often (the completion animation, the selection, the keyboard
-// picker, the open swipe tray) kept outside the list's props: each row subscribes to its own
+// picker, the open swipe tray, the row under the mouse) kept outside the list's props: each row subscribes to its own
 // part, so a tick re-renders the ticked row and nothing else.
 
 import { useSyncExternalStore } from "react";
@@ -10,6 +10,8 @@ export interface RowStates {
   selectedId: string | null;
   rowMenu: { id: string; kind: RowPickerKind } | null;
   trayFor: string | null;
+  /** The row under a mouse pointer, which draws its hover actions. */
+  hoverId?: string | null;
 }
 
 export interface RowStateStore {
@@ -40,11 +42,12 @@ export function useRowState(store: RowStateStore, id: string) {
   const completing = useSyncExternalStore(store.subscribe, () => store.get().completing.has(id));
   const selected = useSyncExternalStore(store.subscribe, () => store.get().selectedId === id);
   const trayOpen = useSyncExternalStore(store.subscribe, () => store.get().trayFor === id);
+  const hovered = useSyncExternalStore(store.subscribe, () => store.get().hoverId === id);
   const picker = useSyncExternalStore(store.subscribe, () => {
     const menu = store.get().rowMenu;
     return menu?.id === id ? menu.kind : null;
   });
-  return { completing, selected, trayOpen, picker };
+  return { completing, selected, trayOpen, picker, hovered };
 }
 
 export function useTrayFor(store: RowStateStore): string | null {

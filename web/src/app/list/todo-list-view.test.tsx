@@ -308,3 +308,21 @@ describe("long lists", () => {
     expect(row("t1").hasAttribute("data-completing")).toBe(false);
   });
 });
+
+describe("hover actions", () => {
+  const actionsOf = (id: string) => [...row(id).querySelectorAll(".row-action")].map((b) => b.getAttribute("aria-label"));
+
+  it("are drawn on the row under the mouse and on the selected row only", () => {
+    const h = handlers();
+    show({ ...MAIN(h), selectedId: "c" }, [todo("a"), todo("b"), todo("c")]);
+    expect(["a", "b", "c"].map(actionsOf)).toEqual([[], [], ["Edit", "Delete"]]);
+    fireEvent.mouseOver(row("a").querySelector(".row-title")!);
+    expect(["a", "b", "c"].map(actionsOf)).toEqual([["Edit", "Delete"], [], ["Edit", "Delete"]]);
+    fireEvent.mouseOver(row("b"));
+    expect(actionsOf("a")).toEqual([]);
+    fireEvent.click(within(row("b")).getByRole("button", { name: "Delete" }));
+    expect(h.onDelete).toHaveBeenCalledWith("b");
+    fireEvent.mouseLeave(document.querySelector("[data-testid=todo-titles]")!);
+    expect(actionsOf("b")).toEqual([]);
+  });
+});

@@ -454,6 +454,11 @@ const ListBody = memo(function ListBody({
       data-slot="todo-list"
       data-testid="todo-titles"
       data-compact={compact ? "" : undefined}
+      onMouseOver={(event) => {
+        const el = event.target instanceof Element ? event.target.closest("[data-todo-id]") : null;
+        store.set({ hoverId: el?.getAttribute("data-todo-id") ?? null });
+      }}
+      onMouseLeave={() => store.set({ hoverId: null })}
       onMouseDownCapture={() => (swallow.current = false)}
       onTouchStartCapture={() => (swallow.current = false)}
       onClickCapture={(event) => {
@@ -559,7 +564,7 @@ function stableHandlers(latest: { current: TodoListViewProps }, store: RowStateS
   };
 }
 
-type SortableRowProps = Omit<TodoRowProps, "style" | "completing" | "selected" | "trayOpen" | "picker"> & {
+type SortableRowProps = Omit<TodoRowProps, "style" | "completing" | "selected" | "trayOpen" | "picker" | "actionsShown"> & {
   /** Its place among the list's entries, for measuring. */
   index: number;
   measure: RefCallback<HTMLElement>;
@@ -571,7 +576,7 @@ type SortableRowProps = Omit<TodoRowProps, "style" | "completing" | "selected" |
 const SortableRow = memo(function SortableRow({ index, measure, locked, store, latest, ...rowProps }: SortableRowProps) {
   const inert = !!rowProps.ghost || !!rowProps.preview;
   const fixed = inert || locked;
-  const { completing, selected, trayOpen, picker } = useRowState(store, rowProps.todo.id);
+  const { completing, selected, trayOpen, picker, hovered } = useRowState(store, rowProps.todo.id);
   const { setNodeRef, listeners, transform, transition } = useSortable({ id: rowProps.todo.id, disabled: fixed });
   // A mouse-dragged row stays where it was; the pill in the layer above is what moves.
   const moved = rowProps.drag === "source" ? null : transform;
@@ -617,6 +622,7 @@ const SortableRow = memo(function SortableRow({ index, measure, locked, store, l
       selected={selected}
       trayOpen={trayOpen}
       picker={pickerElement}
+      actionsShown={hovered || selected}
       onMouseDown={onMouseDown}
       onTouchStart={onTouchStart}
     />

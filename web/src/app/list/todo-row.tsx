@@ -65,6 +65,8 @@ export interface TodoRowProps extends Omit<ComponentProps<"li">, "onToggle" | "o
   /** Live custom statuses; the list reads them once for every row. */
   customs?: readonly CustomStatus[];
   shared?: boolean;
+  /** Draws the hover actions; a list draws them only on the row under the mouse and the selected one. */
+  actionsShown?: boolean;
 }
 
 /** Rows re-render only for their own changes: a tick on one row leaves the other thousand alone. */
@@ -108,6 +110,7 @@ function TodoRowView({
   drag = null,
   customs = NO_CUSTOMS,
   shared = false,
+  actionsShown = true,
   className,
   style,
   onClick,
@@ -311,7 +314,7 @@ function TodoRowView({
             </span>
           ) : null}
         </span>
-        {!touch && !inert && onEdit && onDelete ? (
+        {actionsShown && !touch && !inert && onEdit && onDelete ? (
           <span className="row-actions">
             <button type="button" className="row-action" aria-label="Edit" title="Edit" onClick={(e) => (stop(e), onEdit(todo))}>
               <Pencil aria-hidden="true" />
