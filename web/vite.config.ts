@@ -23,6 +23,10 @@ const hosts = {
   asana: buildSetting("QUORBEL_HOST_ASANA"),
   atlassian: buildSetting("QUORBEL_HOST_ATLASSIAN"),
   atlassianAccount: buildSetting("QUORBEL_WEB_ATLASSIAN_ACCOUNT"),
+  anthropic: buildSetting("QUORBEL_HOST_ANTHROPIC"),
+  openai: buildSetting("QUORBEL_HOST_OPENAI"),
+  xai: buildSetting("QUORBEL_HOST_XAI"),
+  google: buildSetting("QUORBEL_HOST_GOOGLE"),
 };
 
 // One entry per page shell; the native build embeds everything under dist/.
