@@ -79,7 +79,8 @@ def test_a_due_time_set_in_the_main_window_becomes_a_toast_whose_mark_done_reach
     assert page_now(app) < ms_of(due_at)
     wait_for(lambda: title in page_text(app, "popover"), what="the to-do in Quick Add")
 
-    wait_for_card(app, title, timeout=60)
+    seen = wait_for_card(app, title, timeout=60)
+    assert seen >= ms_of(due_at) - 200, "the card came before the due time"
     [card] = cards(app)
     assert card["buttons"] == ["Mark done", "Snooze"]
     app.click("toast", ".toast-btn-primary", "Mark done")
