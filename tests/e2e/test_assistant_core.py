@@ -4,6 +4,8 @@ request's date texts and the due-date reader are checked there as well as in Vit
 
 from __future__ import annotations
 
+import json
+import re
 import subprocess
 import tempfile
 from pathlib import Path
@@ -11,23 +13,33 @@ from pathlib import Path
 from harness import ROOT
 
 WEB = ROOT / "web"
-_bundle: str | None = None
+_bundles: dict[str, str] = {}
 
 
-def assistant_bundle() -> str:
-    """The assistant's modules bundled into one script that sets `window.__quorbelAssistant`."""
-    global _bundle
-    if _bundle is None:
+def build_setting(name: str) -> str:
+    """A build setting's default, read from CMakeLists.txt as the web build reads it."""
+    found = re.search(rf'set\({name} "([^"]*)" CACHE', (ROOT / "CMakeLists.txt").read_text())
+    assert found, name
+    return found.group(1)
+
+
+def bundle(entry: str) -> str:
+    """One of the assistant's automation entries bundled into one script for the page."""
+    if entry not in _bundles:
         with tempfile.TemporaryDirectory() as tmp:
-            out = Path(tmp) / "assistant.js"
-            subprocess.run(["npx", "rolldown", "src/assistant/automation-entry.ts", "--format", "iife", "-o", str(out)],
+            out = Path(tmp) / "bundle.js"
+            subprocess.run(["npx", "rolldown", f"src/assistant/{entry}", "--format", "iife", "--platform", "browser",
+                            "--inlineDynamicImports", "-o", str(out)],
                            cwd=WEB, check=True, capture_output=True, timeout=120)
-            _bundle = out.read_text()
-    return _bundle
+            hosts = {k: build_setting(f"QUORBEL_HOST_{k.upper()}") for k in ("anthropic", "openai", "xai", "google")}
+            # What the web build defines at build time, set here before the modules read it.
+            _bundles[entry] = f"window.__QUORBEL_HOSTS__ = {json.dumps(hosts)};\n" + out.read_text()
+    return _bundles[entry]
 
 
 def load_assistant(app, label="main"):
-    app.eval(label, assistant_bundle() + "\nreturn true;")
+    """Sets `window.__quorbelAssistant`: the context, tools and proposals, and their benches."""
+    app.eval(label, bundle("automation-entry.ts") + "\nreturn true;")
     assert app.eval(label, "return typeof window.__quorbelAssistant === 'object'")
 
 
