@@ -142,6 +142,7 @@ describe("the Responses API (ChatGPT and Grok)", () => {
     ["a busy service", "grok", echoing(429), "Grok is busy, or the key is out of credit. Try again shortly."],
     ["a failing service", "openai", echoing(503), "ChatGPT couldn't answer (503)."],
     ["no connection", "openai", "fail", "Couldn't reach OpenAI. Are you online?"],
+    ["a connection lost mid-answer", "grok", { sse: responsesAnswer({ text: ["a long answer ".repeat(20)] }), breakAfter: 300 }, "Couldn't reach xAI. Are you online?"],
   ])("answers %s with its own sentence (%s)", async (_, provider, answer, message) => {
     const { events } = await run(provider, answer);
     expect(events).toEqual([{ type: "error", message }]);
@@ -243,6 +244,9 @@ describe("the key check", () => {
     ["openai", { json: { object: "list", data: [{ id: "o3" }] } }, "That key works, but can't use any ChatGPT chat models."],
     ["grok", { json: { object: "list", data: [] } }, "That key works, but can't use any Grok chat models."],
     ["gemini", "fail", "Couldn't reach Gemini. Are you online?"],
+    ["gemini", { json: { models: [{ name: "models/gemini-embedding-001" }] } }, "That key works, but can't use any Gemini chat models."],
+    ["anthropic", echoing(429), "Claude is busy right now. Try again in a moment."],
+    ["grok", echoing(401), "That xAI key wasn't accepted. Make sure it was copied in full."],
   ])("says why a %s key can't be used", async (provider, answer, message) => {
     await expect(checkProviderKey(provider, KEY, { fetch: fakeApi(answer) })).rejects.toThrow(new Error(message));
   });
