@@ -20,6 +20,7 @@ import { useTouchLayout } from "../list/use-touch-layout";
 import { ComposerBar } from "./composer-bar";
 import { ComposerPanel } from "./composer-panel";
 import { MarkedTitle } from "./marked-title";
+import { warmTypedMarks } from "./typed-marks";
 import { useComposer, type ComposerSubmitFields } from "./use-composer";
 import "./composer.css";
 
@@ -40,6 +41,16 @@ export interface ComposerProps {
 }
 
 const SAMPLE_NAME = "Maya";
+
+// The parser's first run is slow; have it while the window is idle after start.
+let warmed = false;
+function warmWhenIdle(): void {
+  if (warmed || typeof window === "undefined") return;
+  warmed = true;
+  const run = () => warmTypedMarks();
+  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(run, { timeout: 3000 });
+  else setTimeout(run, 1500);
+}
 const OUTER_MS = 200;
 
 function afterTwoFrames(run: () => void): () => void {
@@ -59,6 +70,7 @@ function afterTwoFrames(run: () => void): () => void {
 
 export function Composer(props: ComposerProps) {
   const { open } = props;
+  useEffect(warmWhenIdle, []);
   // Closed, it stays drawn until its box has folded away.
   const [drawn, setDrawn] = useState(open);
   useEffect(() => {
@@ -105,6 +117,13 @@ function ComposerBox({
       title.current?.focus({ preventScroll: true });
     });
   }, [open, reset]);
+
+  // The projects' patterns are made once per list of projects; make them before the first key.
+  useEffect(() => {
+    if (!open) return;
+    const timer = setTimeout(() => warmTypedMarks(projects), 0);
+    return () => clearTimeout(timer);
+  }, [open, projects]);
 
   useEffect(() => {
     if (open && focusKey > 0) title.current?.focus({ preventScroll: true });

@@ -299,6 +299,14 @@ export function parseTypedMarks(title: string, projects: readonly Project[], now
   return result;
 }
 
+/**
+ * Reads a phrase once so the first key typed doesn't pay for the date parser's first run (its
+ * patterns are built then) or the projects' patterns.
+ */
+export function warmTypedMarks(projects: readonly Project[] = []): void {
+  parseTypedMarks("Warm up for home tomorrow at 9am every week asap high priority https://a.example", projects);
+}
+
 /** The draft fields the marks decide. */
 export interface MarkableDraft {
   projectId: string | null;

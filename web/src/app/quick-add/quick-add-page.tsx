@@ -3,7 +3,7 @@
 // focus, so nothing here opens a native pop-up.
 
 import { ArrowUpRight, Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTheme } from "../../lib/look/useTheme";
 import { hideCurrentWindow, onWindowFocusChanged, showMainWindow } from "../../lib/shell/window";
 import type { Project, Todo, TodoList } from "../../lib/todo-list";
@@ -63,7 +63,7 @@ export function QuickAddView({ store }: { store: TodoListApi }) {
 
   return (
     <QuickAddContent
-      key={mount}
+      mount={mount}
       ready={store.data !== null}
       text={text}
       onText={setText}
@@ -129,6 +129,8 @@ export function useFocusGains(onGain: () => void): void {
 }
 
 interface ContentProps {
+  /** Grows with each focus gain: the input, the dialog and the appear animation start afresh. */
+  mount: number;
   ready: boolean;
   text: string;
   onText(text: string): void;
@@ -149,43 +151,20 @@ interface ContentProps {
 }
 
 function QuickAddContent(props: ContentProps) {
-  const input = useRef<HTMLInputElement>(null);
+  const main = useRef<HTMLElement>(null);
   const dialogOpen = props.editing !== null;
-  useEffect(() => {
-    if (!dialogOpen) input.current?.focus({ preventScroll: true });
-    // Only when built: a closing dialog hands the focus back itself.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
-
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.nativeEvent.isComposing) return;
-    if (event.key === "Enter") {
-      event.preventDefault();
-      props.onAdd();
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      if (props.text !== "") props.onText("");
-      else void hideCurrentWindow();
+  // A rebuild plays the appear animation again.
+  useLayoutEffect(() => {
+    if (props.mount === 0) return;
+    for (const animation of main.current?.getAnimations?.() ?? []) {
+      animation.cancel();
+      animation.play();
     }
-  };
+  }, [props.mount]);
 
   return (
-    <main className="quick-add velmo-popover-in" data-page="popover" data-state={props.ready ? "ready" : "loading"}>
-      <div className="quick-add-top">
-        <Plus className="quick-add-plus" aria-hidden="true" />
-        <input
-          ref={input}
-          className="quick-add-input"
-          data-testid="todo-input"
-          aria-label="Add a to-do"
-          placeholder="Add a to-do…"
-          autoComplete="off"
-          spellCheck
-          value={props.text}
-          onChange={(event) => props.onText(event.target.value)}
-          onKeyDown={onKeyDown}
-        />
-      </div>
+    <main ref={main} className="quick-add velmo-popover-in" data-page="popover" data-state={props.ready ? "ready" : "loading"}>
+      <QuickAddInput key={`input-${props.mount}`} text={props.text} onText={props.onText} onAdd={props.onAdd} focus={!dialogOpen} />
       <div className="quick-add-list scroll-thin">
         <TodoListView
           rows={props.rows}
@@ -217,6 +196,7 @@ function QuickAddContent(props: ContentProps) {
         </Button>
       </div>
       <TodoEditDialog
+        key={`dialog-${props.mount}`}
         open={dialogOpen}
         todo={props.editing}
         projects={props.projects}
@@ -226,5 +206,54 @@ function QuickAddContent(props: ContentProps) {
         onCreateProject={props.onCreateProject}
       />
     </main>
+  );
+}
+
+function QuickAddInput({
+  text,
+  onText,
+  onAdd,
+  focus,
+}: {
+  text: string;
+  onText(text: string): void;
+  onAdd(): void;
+  focus: boolean;
+}) {
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (focus) input.current?.focus({ preventScroll: true });
+    // Only when built: a closing dialog hands the focus back itself.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.nativeEvent.isComposing) return;
+    if (event.key === "Enter") {
+      event.preventDefault();
+      onAdd();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      if (text !== "") onText("");
+      else void hideCurrentWindow();
+    }
+  };
+
+  return (
+    <div className="quick-add-top">
+      <Plus className="quick-add-plus" aria-hidden="true" />
+      <input
+        ref={input}
+        className="quick-add-input"
+        data-testid="todo-input"
+        aria-label="Add a to-do"
+        placeholder="Add a to-do…"
+        autoComplete="off"
+        spellCheck
+        value={text}
+        onChange={(event) => onText(event.target.value)}
+        onKeyDown={onKeyDown}
+      />
+    </div>
   );
 }
