@@ -257,6 +257,14 @@ describe("undo", () => {
     expect(held.leftAlone).toBe("Left as they are: “w”, changed since.");
   });
 
+  it("leaves a new to-do whose new sub-task was ticked since, and says why for each", () => {
+    const { data, batch } = keep(doc([]), [op("c1", "add_task", { title: "Plan", subtasks: ["Step"] })]);
+    const ticked = edit(data, "id1", { done: true, completedAt: "2026-10-28T16:30:00.000Z" });
+    const { data: back, leftAlone } = undoBatch(ticked, batch, UNDO_AT);
+    expect(back.todos).toBe(ticked.todos);
+    expect(leftAlone).toBe("Left as they are: “Plan”, its sub-tasks changed since; “Step”, changed since.");
+  });
+
   it("leaves a to-do the user deleted since as it is, and says nothing of it", () => {
     const { data, batch } = keep(doc([]), [op("c1", "add_task", { title: "T" })]);
     const deleted = edit(data, "id0", { deleted: true, deletedAt: "2026-10-28T16:30:00.000Z" });

@@ -491,7 +491,10 @@ export function undoBatch(list: TodoList, batch: UndoBatch, now: string): UndoRe
     }
     if (before === null) {
       if (removable.has(id)) replaced.set(id, { ...cur, deleted: true, deletedAt: null, updatedAt: now });
-      else if (!gone(id)) leave("todos", `${quote(title)}, ${unchanged(id) ? "given sub-tasks since" : "changed since"}`);
+      else if (!gone(id)) {
+        const ownKids = (children.get(id) ?? []).some((k) => !createdSet.has(k.id));
+        leave("todos", `${quote(title)}, ${!unchanged(id) ? "changed since" : ownKids ? "given sub-tasks since" : "its sub-tasks changed since"}`);
+      }
       continue;
     }
     let patch: Record<string, unknown> | null = null;
