@@ -113,3 +113,32 @@ describe("Composer", () => {
     expect(onSubmit.mock.calls[0][0]).toMatchObject({ title: "Draft the memo", projectId: "p-work" });
   });
 });
+
+describe("Composer in the touch layout", () => {
+  beforeEach(() => document.documentElement.setAttribute("data-touch", ""));
+  afterEach(() => document.documentElement.removeAttribute("data-touch"));
+
+  it("picks a project and a reminder in bottom sheets, and closes when the blank title is left", async () => {
+    const { title, type, onSubmit, onClose } = setup();
+    type("Water the ferns");
+    const chips = screen.getByRole("group", { name: "To-do details" });
+    fireEvent.click(within(chips).getByRole("button", { name: "Project" }));
+    const projectSheet = screen.getByRole("dialog", { name: "Project" });
+    fireEvent.click(within(projectSheet).getByRole("radio", { name: "Work" }));
+    expect(within(chips).getByRole("button", { name: "Work" })).toBeTruthy();
+
+    fireEvent.click(within(chips).getByRole("button", { name: "Remind" }));
+    const reminder = screen.getByRole("dialog", { name: "Reminder" });
+    fireEvent.click(within(reminder).getByRole("button", { name: "Tomorrow" }));
+    fireEvent.click(screen.getByRole("button", { name: "Add" }));
+    expect(onSubmit.mock.calls[0][0]).toMatchObject({
+      title: "Water the ferns",
+      projectId: "p-work",
+      dueAt: new Date(2026, 4, 7, 9).toISOString(),
+    });
+    expect(title.value).toBe("");
+    fireEvent.blur(title);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
