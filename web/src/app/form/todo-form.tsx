@@ -1,11 +1,11 @@
 // The fields of one to-do as a column of labelled rows; every change goes back into the draft.
 import { clsx } from "clsx";
 import { CalendarDays, Plus, Undo2, X } from "lucide-react";
-import { useEffect, useId, useImperativeHandle, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode, type Ref } from "react";
+import { memo, useCallback, useEffect, useId, useImperativeHandle, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode, type Ref } from "react";
 import { presetDate } from "../../lib/relative-dates";
 import { estimatePresets, estimateText } from "../../lib/todo-estimate";
 import { firstLinkIn, normaliseLink } from "../../lib/todo-links";
-import { projectColour, repeatChoiceOf, repeatChoices, type PaletteKey, type Project } from "../../lib/todo-list";
+import { projectColour, repeatChoiceOf, repeatChoices, type CustomStatus, type PaletteKey, type Priority, type Project, type Repeat } from "../../lib/todo-list";
 import { priorityChoiceOf, priorityChoices, statusChoices, type PriorityChoice } from "../../lib/todo-status";
 import { ColourPicker } from "../kit/colour-picker";
 import { Input } from "../kit/input";
@@ -90,244 +90,398 @@ export function TodoForm({
   const { d, patch } = draft;
   const statuses = useStatuses();
   const id = useId();
-  const enterSubmits = (event: KeyboardEvent<HTMLInputElement>) => {
+  // Stable handlers, so that a change of one field re-renders only its own row: the when
+  // field re-renders the form on every key that names a new time.
+  const latest = useRef({ onSubmit, onStatus, section, onEdit: statuses.onEdit });
+  latest.current = { onSubmit, onStatus, section, onEdit: statuses.onEdit };
+  const submit = useCallback(() => latest.current.onSubmit(), []);
+  const setNote = useCallback((note: string) => patch({ note }), [patch]);
+  const setStatus = useCallback((pick: string) => latest.current.onStatus?.(pick), []);
+  const editStatuses = useCallback(() => latest.current.onEdit(), []);
+  const setSection = useCallback((sectionId: string | null) => latest.current.section?.onChange(sectionId), []);
+
+  return (
+    <div data-slot="todo-form" className={clsx("todo-form", className)}>
+      <NoteRow rich={rich} value={d.note} onChange={setNote} noteRef={noteRef} autoFocus={autoFocusNote} />
+      {afterNote}
+      <ProjectRow
+        id={`${id}-project`}
+        projects={projects}
+        projectId={d.projectId}
+        creating={d.creatingProject}
+        newName={d.newName}
+        newColor={d.newColor}
+        patch={patch}
+        onSubmit={submit}
+      />
+      <PriorityRow id={`${id}-priority`} urgent={d.urgent} priority={d.priority} patch={patch} />
+      <ReminderRows id={`${id}-reminder`} dueAt={d.dueAt} patch={patch} />
+      <RepeatRow id={`${id}-repeat`} repeat={d.repeat} hasDue={d.dueAt != null} patch={patch} />
+      <StartRow id={`${id}-start`} startAt={d.startAt} patch={patch} />
+      <EstimateRow id={`${id}-estimate`} estimate={d.estimate} patch={patch} />
+      {section && section.options.length > 0 && (
+        <SectionRow id={`${id}-section`} value={section.value} options={section.options} onChange={setSection} />
+      )}
+      {review && status !== undefined && onStatus && (
+        <StatusRow id={`${id}-status`} status={status} customs={statuses.customs} onStatus={setStatus} onEdit={editStatuses} />
+      )}
+      {afterStatus}
+      {review && (
+        <ReviewRows
+          id={`${id}-review`}
+          withSwitch={!onStatus}
+          inReview={d.inReview}
+          reviewUrl={d.reviewUrl}
+          note={d.note}
+          patch={patch}
+          onSubmit={submit}
+        />
+      )}
+    </div>
+  );
+}
+
+type Patch = TodoDraftApi["patch"];
+
+function enterSubmits(onSubmit: () => void) {
+  return (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Enter" && !event.nativeEvent.isComposing) {
       event.preventDefault();
       onSubmit();
     }
   };
+}
 
+const ProjectRow = memo(function ProjectRow({
+  id,
+  projects,
+  projectId,
+  creating,
+  newName,
+  newColor,
+  patch,
+  onSubmit,
+}: {
+  id: string;
+  projects: readonly Project[];
+  projectId: string | null;
+  creating: boolean;
+  newName: string;
+  newColor: PaletteKey;
+  patch: Patch;
+  onSubmit: () => void;
+}) {
+  const submitOnEnter = enterSubmits(onSubmit);
   return (
-    <div data-slot="todo-form" className={clsx("todo-form", className)}>
-      <NoteRow rich={rich} value={d.note} onChange={(note) => patch({ note })} noteRef={noteRef} autoFocus={autoFocusNote} />
-      {afterNote}
-
-      <FormRow label="Project" htmlFor={`${id}-project`}>
-        {d.creatingProject ? (
-          <div className="todo-form-new-project">
-            <div className="todo-form-inline">
-              <Input
-                id={`${id}-project`}
-                autoFocus
-                placeholder="New project name"
-                aria-label="New project name"
-                value={d.newName}
-                onChange={(event) => patch({ newName: event.target.value })}
-                onKeyDown={(event) => {
-                  if (event.key === "Escape") {
-                    event.preventDefault();
-                    event.stopPropagation();
-                    patch({ creatingProject: false, newName: "" });
-                    return;
-                  }
-                  enterSubmits(event);
-                }}
-              />
-              <button
-                type="button"
-                className="todo-form-icon"
-                aria-label="Pick an existing project instead"
-                title="Pick an existing project instead"
-                onClick={() => patch({ creatingProject: false, newName: "" })}
-              >
-                <Undo2 aria-hidden />
-              </button>
-            </div>
-            <ColourPicker value={d.newColor} onChange={(key) => patch({ newColor: key as PaletteKey })} aria-label="Project colour" />
+    <FormRow label="Project" htmlFor={id}>
+      {creating ? (
+        <div className="todo-form-new-project">
+          <div className="todo-form-inline">
+            <Input
+              id={id}
+              autoFocus
+              placeholder="New project name"
+              aria-label="New project name"
+              value={newName}
+              onChange={(event) => patch({ newName: event.target.value })}
+              onKeyDown={(event) => {
+                if (event.key === "Escape") {
+                  event.preventDefault();
+                  event.stopPropagation();
+                  patch({ creatingProject: false, newName: "" });
+                  return;
+                }
+                submitOnEnter(event);
+              }}
+            />
+            <button
+              type="button"
+              className="todo-form-icon"
+              aria-label="Pick an existing project instead"
+              title="Pick an existing project instead"
+              onClick={() => patch({ creatingProject: false, newName: "" })}
+            >
+              <Undo2 aria-hidden />
+            </button>
           </div>
-        ) : (
-          <Select
-            value={d.projectId ?? NO_PROJECT}
-            onValueChange={(value) => {
-              if (value === NEW_PROJECT) patch({ creatingProject: true });
-              else patch({ projectId: value === NO_PROJECT ? null : value });
-            }}
-          >
-            <SelectTrigger id={`${id}-project`} aria-label="Project" className="todo-form-select">
-              <SelectValue />
-            </SelectTrigger>
-            <SelectContent>
-              <SelectItem value={NO_PROJECT}>No project</SelectItem>
-              {projects.map((project) => (
-                <SelectItem key={project.id} value={project.id}>
-                  <span className="todo-form-dot" style={{ "--dot": projectColour(project.color) } as CSSProperties} aria-hidden />
-                  {project.name}
-                </SelectItem>
-              ))}
-              <SelectItem value={NEW_PROJECT}>
-                <Plus className="todo-form-item-icon" aria-hidden />
-                New project…
-              </SelectItem>
-            </SelectContent>
-          </Select>
-        )}
-      </FormRow>
-
-      <FormRow label="Priority" htmlFor={`${id}-priority`} tone={d.urgent ? "urgent" : undefined}>
+          <ColourPicker value={newColor} onChange={(key) => patch({ newColor: key as PaletteKey })} aria-label="Project colour" />
+        </div>
+      ) : (
         <Select
-          value={priorityChoiceOf(d)}
+          value={projectId ?? NO_PROJECT}
           onValueChange={(value) => {
-            const choice = value as PriorityChoice;
-            if (choice === "urgent") patch({ urgent: true });
-            else patch({ urgent: false, priority: choice === "none" ? null : choice });
+            if (value === NEW_PROJECT) patch({ creatingProject: true });
+            else patch({ projectId: value === NO_PROJECT ? null : value });
           }}
         >
-          <SelectTrigger id={`${id}-priority`} aria-label="Priority" className="todo-form-select">
+          <SelectTrigger id={id} aria-label="Project" className="todo-form-select">
             <SelectValue />
           </SelectTrigger>
           <SelectContent>
-            {priorityChoices.map((choice) => (
-              <SelectItem key={choice.value} value={choice.value}>
-                <PriorityMark priority={choice.value} />
-                {choice.label}
+            <SelectItem value={NO_PROJECT}>No project</SelectItem>
+            {projects.map((project) => (
+              <SelectItem key={project.id} value={project.id}>
+                <span className="todo-form-dot" style={{ "--dot": projectColour(project.color) } as CSSProperties} aria-hidden />
+                {project.name}
               </SelectItem>
             ))}
+            <SelectItem value={NEW_PROJECT}>
+              <Plus className="todo-form-item-icon" aria-hidden />
+              New project…
+            </SelectItem>
           </SelectContent>
         </Select>
-      </FormRow>
+      )}
+    </FormRow>
+  );
+});
 
-      <FormRow label="Reminder" htmlFor={`${id}-reminder`} tone={d.dueAt ? "remind" : undefined}>
+const PriorityRow = memo(function PriorityRow({
+  id,
+  urgent,
+  priority,
+  patch,
+}: {
+  id: string;
+  urgent: boolean;
+  priority: Priority | null;
+  patch: Patch;
+}) {
+  return (
+    <FormRow label="Priority" htmlFor={id} tone={urgent ? "urgent" : undefined}>
+      <Select
+        value={priorityChoiceOf({ urgent, priority })}
+        onValueChange={(value) => {
+          const choice = value as PriorityChoice;
+          if (choice === "urgent") patch({ urgent: true });
+          else patch({ urgent: false, priority: choice === "none" ? null : choice });
+        }}
+      >
+        <SelectTrigger id={id} aria-label="Priority" className="todo-form-select">
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          {priorityChoices.map((choice) => (
+            <SelectItem key={choice.value} value={choice.value}>
+              <PriorityMark priority={choice.value} />
+              {choice.label}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </FormRow>
+  );
+});
+
+const ReminderRows = memo(function ReminderRows({ id, dueAt, patch }: { id: string; dueAt: string | null; patch: Patch }) {
+  const setDue = useCallback((iso: string) => patch({ dueAt: iso }), [patch]);
+  return (
+    <>
+      <FormRow label="Reminder" htmlFor={id} tone={dueAt ? "remind" : undefined}>
         <Switch
-          id={`${id}-reminder`}
+          id={id}
           aria-label="Reminder"
-          checked={d.dueAt != null}
+          checked={dueAt != null}
           onCheckedChange={(on) => patch({ dueAt: on ? presetDate("tomorrow") : null })}
         />
       </FormRow>
-      {d.dueAt != null && (
+      {dueAt != null && (
         <div className="todo-form-when">
-          <WhenPicker value={d.dueAt} onChange={(dueAt) => patch({ dueAt })} />
+          <WhenPicker value={dueAt} onChange={setDue} />
         </div>
       )}
-
-      <FormRow label="Repeats" htmlFor={`${id}-repeat`} tone={d.repeat ? "remind" : undefined}>
-        <Select
-          value={repeatChoiceOf(d.repeat)}
-          onValueChange={(value) => {
-            const repeat = repeatChoices.find((choice) => choice.value === value)?.repeat ?? null;
-            patch(repeat && d.dueAt == null ? { repeat, dueAt: presetDate("tomorrow") } : { repeat });
-          }}
-        >
-          <SelectTrigger id={`${id}-repeat`} aria-label="Repeats" className="todo-form-select">
-            <SelectValue />
-          </SelectTrigger>
-          <SelectContent>
-            {repeatChoices.map((choice) => (
-              <SelectItem key={choice.value} value={choice.value}>
-                {choice.label}
-              </SelectItem>
-            ))}
-          </SelectContent>
-        </Select>
-      </FormRow>
-
-      <FormRow label="Starts" htmlFor={`${id}-start`}>
-        <StartField id={`${id}-start`} value={d.startAt} onChange={(startAt) => patch({ startAt })} />
-      </FormRow>
-
-      <FormRow label="Estimate" htmlFor={`${id}-estimate`}>
-        <Select
-          value={d.estimate == null ? NO_ESTIMATE : String(d.estimate)}
-          onValueChange={(value) => patch({ estimate: value === NO_ESTIMATE ? null : Number(value) })}
-        >
-          <SelectTrigger id={`${id}-estimate`} aria-label="Estimate" className="todo-form-select">
-            <SelectValue />
-          </SelectTrigger>
-          <SelectContent>
-            <SelectItem value={NO_ESTIMATE}>None</SelectItem>
-            {estimateOptions(d.estimate).map((minutes) => (
-              <SelectItem key={minutes} value={String(minutes)}>
-                {estimateText(minutes)}
-              </SelectItem>
-            ))}
-          </SelectContent>
-        </Select>
-      </FormRow>
-
-      {section && section.options.length > 0 && (
-        <FormRow label="Section" htmlFor={`${id}-section`}>
-          <Select value={section.value ?? NO_SECTION} onValueChange={(value) => section.onChange(value === NO_SECTION ? null : value)}>
-            <SelectTrigger id={`${id}-section`} aria-label="Section" className="todo-form-select">
-              <SelectValue />
-            </SelectTrigger>
-            <SelectContent>
-              <SelectItem value={NO_SECTION}>None</SelectItem>
-              {section.options.map((option) => (
-                <SelectItem key={option.id} value={option.id}>
-                  {option.name}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
-        </FormRow>
-      )}
-
-      {review && status !== undefined && onStatus && (
-        <FormRow label="Status" htmlFor={`${id}-status`}>
-          <Select
-            value={status}
-            onValueChange={(value) => {
-              if (value === EDIT_STATUSES) statuses.onEdit();
-              else onStatus(value);
-            }}
-          >
-            <SelectTrigger id={`${id}-status`} aria-label="Status" className="todo-form-select">
-              <SelectValue />
-            </SelectTrigger>
-            <SelectContent>
-              {statusChoices(statuses.customs).map((choice) => (
-                <SelectItem key={choice.pick} value={choice.pick}>
-                  <StatusMark status={choice.mark} />
-                  {choice.label}
-                </SelectItem>
-              ))}
-              {typeof statuses.onEdit === "function" && (
-                <SelectItem value={EDIT_STATUSES}>
-                  <Plus className="todo-form-item-icon" aria-hidden />
-                  Edit statuses…
-                </SelectItem>
-              )}
-            </SelectContent>
-          </Select>
-        </FormRow>
-      )}
-      {afterStatus}
-
-      {review && (
-        <>
-          {!onStatus && (
-            <FormRow label="In review" htmlFor={`${id}-review`} tone={d.inReview ? "secondary" : undefined}>
-              <Switch
-                id={`${id}-review`}
-                aria-label="In review"
-                checked={d.inReview}
-                onCheckedChange={(on) =>
-                  patch(on && d.reviewUrl === "" ? { inReview: true, reviewUrl: firstLinkIn(d.note) ?? "" } : { inReview: on })
-                }
-              />
-            </FormRow>
-          )}
-          {d.inReview && (
-            <div className="todo-form-review">
-              <Input
-                placeholder="Prototype or doc link (optional)"
-                aria-label="Review link"
-                inputMode="url"
-                autoCapitalize="off"
-                autoCorrect="off"
-                spellCheck={false}
-                value={d.reviewUrl}
-                onChange={(event) => patch({ reviewUrl: event.target.value })}
-                onKeyDown={enterSubmits}
-              />
-              {normaliseLink(d.reviewUrl) === undefined && <p className="todo-form-hint">{NOT_A_LINK_HINT}</p>}
-            </div>
-          )}
-        </>
-      )}
-    </div>
+    </>
   );
-}
+});
+
+const RepeatRow = memo(function RepeatRow({
+  id,
+  repeat,
+  hasDue,
+  patch,
+}: {
+  id: string;
+  repeat: Repeat | null;
+  hasDue: boolean;
+  patch: Patch;
+}) {
+  return (
+    <FormRow label="Repeats" htmlFor={id} tone={repeat ? "remind" : undefined}>
+      <Select
+        value={repeatChoiceOf(repeat)}
+        onValueChange={(value) => {
+          const next = repeatChoices.find((choice) => choice.value === value)?.repeat ?? null;
+          patch(next && !hasDue ? { repeat: next, dueAt: presetDate("tomorrow") } : { repeat: next });
+        }}
+      >
+        <SelectTrigger id={id} aria-label="Repeats" className="todo-form-select">
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          {repeatChoices.map((choice) => (
+            <SelectItem key={choice.value} value={choice.value}>
+              {choice.label}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </FormRow>
+  );
+});
+
+const StartRow = memo(function StartRow({ id, startAt, patch }: { id: string; startAt: string | null; patch: Patch }) {
+  return (
+    <FormRow label="Starts" htmlFor={id}>
+      <StartField id={id} value={startAt} onChange={(next) => patch({ startAt: next })} />
+    </FormRow>
+  );
+});
+
+const EstimateRow = memo(function EstimateRow({ id, estimate, patch }: { id: string; estimate: number | null; patch: Patch }) {
+  return (
+    <FormRow label="Estimate" htmlFor={id}>
+      <Select
+        value={estimate == null ? NO_ESTIMATE : String(estimate)}
+        onValueChange={(value) => patch({ estimate: value === NO_ESTIMATE ? null : Number(value) })}
+      >
+        <SelectTrigger id={id} aria-label="Estimate" className="todo-form-select">
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          <SelectItem value={NO_ESTIMATE}>None</SelectItem>
+          {estimateOptions(estimate).map((minutes) => (
+            <SelectItem key={minutes} value={String(minutes)}>
+              {estimateText(minutes)}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </FormRow>
+  );
+});
+
+const SectionRow = memo(function SectionRow({
+  id,
+  value,
+  options,
+  onChange,
+}: {
+  id: string;
+  value: string | null;
+  options: FormSection["options"];
+  onChange: (id: string | null) => void;
+}) {
+  return (
+    <FormRow label="Section" htmlFor={id}>
+      <Select value={value ?? NO_SECTION} onValueChange={(next) => onChange(next === NO_SECTION ? null : next)}>
+        <SelectTrigger id={id} aria-label="Section" className="todo-form-select">
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          <SelectItem value={NO_SECTION}>None</SelectItem>
+          {options.map((option) => (
+            <SelectItem key={option.id} value={option.id}>
+              {option.name}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </FormRow>
+  );
+});
+
+const StatusRow = memo(function StatusRow({
+  id,
+  status,
+  customs,
+  onStatus,
+  onEdit,
+}: {
+  id: string;
+  status: string;
+  customs: readonly CustomStatus[];
+  onStatus: (pick: string) => void;
+  onEdit: () => void;
+}) {
+  return (
+    <FormRow label="Status" htmlFor={id}>
+      <Select
+        value={status}
+        onValueChange={(value) => {
+          if (value === EDIT_STATUSES) onEdit();
+          else onStatus(value);
+        }}
+      >
+        <SelectTrigger id={id} aria-label="Status" className="todo-form-select">
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          {statusChoices(customs).map((choice) => (
+            <SelectItem key={choice.pick} value={choice.pick}>
+              <StatusMark status={choice.mark} />
+              {choice.label}
+            </SelectItem>
+          ))}
+          <SelectItem value={EDIT_STATUSES}>
+            <Plus className="todo-form-item-icon" aria-hidden />
+            Edit statuses…
+          </SelectItem>
+        </SelectContent>
+      </Select>
+    </FormRow>
+  );
+});
+
+const ReviewRows = memo(function ReviewRows({
+  id,
+  withSwitch,
+  inReview,
+  reviewUrl,
+  note,
+  patch,
+  onSubmit,
+}: {
+  id: string;
+  withSwitch: boolean;
+  inReview: boolean;
+  reviewUrl: string;
+  note: string;
+  patch: Patch;
+  onSubmit: () => void;
+}) {
+  return (
+    <>
+      {withSwitch && (
+        <FormRow label="In review" htmlFor={id} tone={inReview ? "secondary" : undefined}>
+          <Switch
+            id={id}
+            aria-label="In review"
+            checked={inReview}
+            onCheckedChange={(on) =>
+              patch(on && reviewUrl === "" ? { inReview: true, reviewUrl: firstLinkIn(note) ?? "" } : { inReview: on })
+            }
+          />
+        </FormRow>
+      )}
+      {inReview && (
+        <div className="todo-form-review">
+          <Input
+            placeholder="Prototype or doc link (optional)"
+            aria-label="Review link"
+            inputMode="url"
+            autoCapitalize="off"
+            autoCorrect="off"
+            spellCheck={false}
+            value={reviewUrl}
+            onChange={(event) => patch({ reviewUrl: event.target.value })}
+            onKeyDown={enterSubmits(onSubmit)}
+          />
+          {normaliseLink(reviewUrl) === undefined && <p className="todo-form-hint">{NOT_A_LINK_HINT}</p>}
+        </div>
+      )}
+    </>
+  );
+});
 
 function FormRow({
   label,
@@ -350,7 +504,7 @@ function FormRow({
   );
 }
 
-function NoteRow({
+const NoteRow = memo(function NoteRow({
   rich,
   value,
   onChange,
@@ -392,7 +546,7 @@ function NoteRow({
       onChange={(event) => onChange(event.target.value)}
     />
   );
-}
+});
 
 // A button and an in-page calendar: a native date control would take the X11 focus.
 function StartField({ id, value, onChange }: { id: string; value: string | null; onChange: (iso: string | null) => void }) {

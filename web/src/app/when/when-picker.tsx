@@ -2,7 +2,7 @@
 // as soon as it names a new time, or a preset, a calendar day or a half-hour slot.
 import { clsx } from "clsx";
 import { CalendarDays } from "lucide-react";
-import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
 import { presetDate, type PresetKind } from "../../lib/relative-dates";
 import { Popover, PopoverAnchor, PopoverContent, PopoverTrigger } from "../kit/popover";
 import { MonthCalendar } from "./month-calendar";
@@ -65,7 +65,9 @@ export function WhenPicker({ value, onChange, className }: WhenPickerProps) {
     setTyped(null);
     emit(date);
   };
-  const pickPreset = (id: PresetKind) => pick(new Date(presetDate(id)));
+  const latestPick = useRef(pick);
+  latestPick.current = pick;
+  const pickPreset = useCallback((id: PresetKind) => latestPick.current(new Date(presetDate(id))), []);
   const pickDay = (day: Date) => {
     const base = shown ?? new Date();
     pick(new Date(day.getFullYear(), day.getMonth(), day.getDate(), base.getHours(), base.getMinutes(), 0, 0));

@@ -1,4 +1,5 @@
 // The quick choices beside the when field: today 17:00, tomorrow 09:00, a week from today 09:00.
+import { memo } from "react";
 import type { PresetKind } from "../../lib/relative-dates";
 
 export const whenPresets: ReadonlyArray<{ id: PresetKind; label: string }> = [
@@ -7,7 +8,7 @@ export const whenPresets: ReadonlyArray<{ id: PresetKind; label: string }> = [
   { id: "nextWeek", label: "Next week" },
 ];
 
-export function WhenPresets({ onPick }: { onPick: (id: PresetKind) => void }) {
+export const WhenPresets = memo(function WhenPresets({ onPick }: { onPick: (id: PresetKind) => void }) {
   return (
     <div className="when-presets" data-slot="when-presets">
       {whenPresets.map((preset) => (
@@ -17,4 +18,4 @@ export function WhenPresets({ onPick }: { onPick: (id: PresetKind) => void }) {
       ))}
     </div>
   );
-}
+});
