@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { StrictMode } from "react";
 import { TextSelection } from "@milkdown/prose/state";
 import type { EditorView } from "@milkdown/prose/view";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
@@ -153,6 +154,28 @@ describe("Description", () => {
     rerender(<Description value={"second **one**"} onChange={onChange} />);
     await waitFor(() => expect(viewOf().state.doc.textContent).toBe("second one"));
     expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it("builds one editor when mounted twice in strict mode", async () => {
+    render(
+      <StrictMode>
+        <Description value="hello" onChange={() => {}} />
+      </StrictMode>,
+    );
+    await waitFor(() => expect(document.querySelector('[data-slot="description"][data-state="ready"]')).toBeTruthy());
+    await act(() => new Promise((done) => setTimeout(done, 100)));
+    expect(document.querySelectorAll(".ProseMirror")).toHaveLength(1);
+  });
+
+  it("turns a first-level heading into a second-level one, and that back into text", async () => {
+    const { onChange } = await mount("# Title");
+    select(3, 3);
+    const heading = screen.getByRole("button", { name: "Heading" });
+    await waitFor(() => expect(heading.getAttribute("aria-pressed")).toBe("false"));
+    fireEvent.click(heading);
+    expect(last(onChange)).toBe("## Title");
+    fireEvent.click(heading);
+    expect(last(onChange)).toBe("Title");
   });
 
   it("is plain text when read-only", async () => {

@@ -22,10 +22,10 @@ export function toggleItalic(note: NoteEditor): void {
   note.ctx.get(commandsCtx).call(toggleEmphasisCommand.key);
 }
 
-/** A level-2 heading, or back to a paragraph when the caret is in a heading. */
+/** A level-2 heading, or back to a paragraph when the caret is in one. */
 export function toggleHeading(note: NoteEditor): void {
-  const inHeading = formatState(note.view.state).heading;
-  note.ctx.get(commandsCtx).call(wrapInHeadingCommand.key, inHeading ? 0 : 2);
+  const inSecond = formatState(note.view.state).heading;
+  note.ctx.get(commandsCtx).call(wrapInHeadingCommand.key, inSecond ? 0 : 2);
 }
 
 function kindOf(view: EditorView): ListKind | null {

@@ -51,7 +51,7 @@ export function formatState(state: EditorState): FormatState {
   return {
     bold: markActive(state, "strong"),
     italic: markActive(state, "emphasis"),
-    heading: $from.parent.type.name === "heading",
+    heading: $from.parent.type.name === "heading" && $from.parent.attrs.level === 2,
     bullet,
     ordered,
     checklist,
