@@ -4,7 +4,8 @@ transitions on and off), and the frame times of a mouse drag across 50 rows of a
 with the time from the drop to the repaint. Everything is measured inside the real program's
 page, whose clock is the engine's own.
 Bars: tick to frame <= 16 ms of script; no task over 50 ms as the change lands; drag frames
-p95 <= 33 ms; drop to repaint <= 100 ms.
+p95 <= 33 ms; drop to repaint <= 100 ms. It also prints what a bare repaint of the window and of
+the list area costs, with a short and a long list, as the floor under those figures.
 Usage: list_rows.py BUILD_DIR [RUNS]"""
 
 import json
@@ -120,6 +121,40 @@ done({ frames, dropToPaint: performance.now() - tUp, moved: after(), dragging, r
 """ % ROWS
 
 
+# What a repaint costs here, whatever the page does: the window's or the list area's background
+# changed, timed from the change to the end of the frame that paints it. Without compositing
+# (Xvfb) WebKit paints in software, and these set a floor under every figure above.
+PAINT = """
+const [sel] = arguments;
+const frame = () => new Promise((r) => requestAnimationFrame(r));
+const out = [];
+for (let i = 0; i < 8; i++) {
+  await frame(); await new Promise((r) => setTimeout(r, 80));
+  const el = document.querySelector(sel);
+  const t0 = performance.now();
+  el.style.backgroundColor = i % 2 ? 'rgba(255,0,0,0.05)' : 'rgba(0,0,255,0.05)';
+  await frame();
+  await new Promise((r) => setTimeout(r, 0));
+  out.push(performance.now() - t0);
+  el.style.backgroundColor = '';
+}
+done(out);
+"""
+
+
+def paint_floor(live: int):
+    desktop = Desktop()
+    try:
+        app = start(desktop, make_document(live=live, subtasks=0, finished=0), rows=min(live, 10))
+        time.sleep(1)
+        result = {what: app.eval_async("main", PAINT, sel, timeout=60)
+                  for what, sel in (("whole window", "body"), ("list area", ".root-list-area"))}
+        app.close()
+        return result
+    finally:
+        desktop.close()
+
+
 def pct(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
@@ -151,11 +186,11 @@ def stored_order(desktop, old: list) -> list:
         time.sleep(0.1)
 
 
-def start(desktop, document) -> Driver:
+def start(desktop, document, rows=10) -> Driver:
     seed_store(desktop, {"data": document})
     app = Driver(desktop)
     app.wait_ready("main")
-    wait_for(lambda: app.eval("main", f"return document.querySelectorAll('{ROWS}').length") >= 10, what="the rows")
+    wait_for(lambda: app.eval("main", f"return document.querySelectorAll('{ROWS}').length") >= rows, what="the rows")
     return app
 
 
@@ -218,6 +253,11 @@ def main():
         print(f"  frame times: median {statistics.median(frames):.1f} ms, p95 {p95:.1f} ms, n={len(frames)} "
               f"(bar p95 33 ms: {'met' if p95 <= 33 else 'MISSED'})")
     line("  drop to repaint", drops, 100)
+
+    print("Repaint alone, change to painted frame (no bar; the floor under the figures above):")
+    for live in (12, 1000):
+        for what, values in paint_floor(live).items():
+            line(f"  {live} open to-dos, {what}", values)
 
 
 if __name__ == "__main__":
