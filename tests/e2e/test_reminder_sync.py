@@ -132,11 +132,10 @@ def test_a_to_do_completed_in_quick_add_has_its_reminder_cancelled(desktop, quor
     reminder = rid(chores["id"], due_at)
     wait_for(lambda: app.invoke("main", "pending") == [reminder], what="the reminder to be scheduled")
 
+    # The row's tick in the (hidden) Quick Add window, pressed as a click would.
     tick = f'[data-todo-id="{chores["id"]}"] [aria-label="Mark done"]'
     app.wait_ready("popover")
-    if not wait_for(lambda: app.eval("popover", "return document.readyState === 'complete'")) or \
-            not app.eval("popover", "return !!document.querySelector(arguments[0])", tick):
-        pytest.skip("this Quick Add page has no Mark done control yet")
+    app.element("popover", tick)
     app.eval("popover", "document.querySelector(arguments[0]).click()", tick)
 
     wait_for(lambda: stored_todo(desktop, chores["id"])["done"], what="the to-do done in the store file")
