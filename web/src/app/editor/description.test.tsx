@@ -73,6 +73,17 @@ describe("Description", () => {
     expect(last(onChange)).toBe("hello");
   });
 
+  it("makes one item of each selected paragraph", async () => {
+    const { onChange } = await mount("a\n\nb");
+    select(1, 5);
+    fireEvent.click(screen.getByRole("button", { name: "Bulleted list" }));
+    expect(last(onChange)).toBe("- a\n- b");
+    fireEvent.click(screen.getByRole("button", { name: "Checklist" }));
+    expect(last(onChange)).toBe("- [ ] a\n- [ ] b");
+    fireEvent.click(screen.getByRole("button", { name: "Numbered list" }));
+    expect(last(onChange)).toBe("1. a\n2. b");
+  });
+
   it("switches a bulleted list to a checklist and a numbered list", async () => {
     const { onChange } = await mount("- one\n- two");
     select(3, 3);

@@ -1,13 +1,7 @@
 // The toolbar's commands, each a toggle of the format at the caret.
 import { commandsCtx } from "@milkdown/core";
-import {
-  liftListItemCommand,
-  toggleEmphasisCommand,
-  toggleStrongCommand,
-  wrapInBulletListCommand,
-  wrapInHeadingCommand,
-  wrapInOrderedListCommand,
-} from "@milkdown/preset-commonmark";
+import { liftListItemCommand, toggleEmphasisCommand, toggleStrongCommand, wrapInHeadingCommand } from "@milkdown/preset-commonmark";
+import { wrapInList } from "@milkdown/prose/schema-list";
 import type { EditorView } from "@milkdown/prose/view";
 import type { NoteEditor } from "./create-editor";
 import { formatState } from "./format-state";
@@ -68,6 +62,9 @@ export function toggleList(note: NoteEditor, kind: ListKind): void {
     retypeList(note.view, kind);
     return;
   }
-  commands.call(kind === "ordered" ? wrapInOrderedListCommand.key : wrapInBulletListCommand.key);
-  if (kind === "checklist") retypeList(note.view, "checklist");
+  // One item for each block selected, not one item holding them all.
+  const { view } = note;
+  const type = kind === "ordered" ? view.state.schema.nodes.ordered_list : view.state.schema.nodes.bullet_list;
+  if (!wrapInList(type)(view.state, view.dispatch)) return;
+  if (kind === "checklist") retypeList(view, "checklist");
 }
