@@ -57,5 +57,3 @@ export interface ReminderState {
   /** Notifications are denied while reminders are due: the banner above the list shows. */
   notificationsOff: boolean;
 }
-
-export const REMINDERS_QUIET: ReminderState = { notificationsOff: false };
