@@ -247,6 +247,22 @@ TEST_F(ListenerTest, NoSoundServerEndsWithTheMicrophoneSentence) {
   EXPECT_EQ(end[0].text, "Quorbel needs the microphone. Allow it in your sound settings, or type instead.");
 }
 
+TEST_F(ListenerTest, ASoundServerThatGoesAwayEndsTheSessionWithItsError) {
+  SoundServer server;
+  ASSERT_TRUE(server.ready());
+  ASSERT_TRUE(start(8));
+  ASSERT_TRUE(server.wait_for_capture());
+  server.kill();
+  ASSERT_TRUE(recorder.wait(ended(8)));
+  auto end = of_kind(recorder.snapshot(), Report::End, 8);
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_TRUE(end[0].has_message);
+  EXPECT_FALSE(end[0].text.empty());
+  quorbel_listen_stop(true);  // too late: nothing more ends
+  EXPECT_TRUE(speech_engine::wait_until_idle(30s));
+  EXPECT_EQ(of_kind(recorder.snapshot(), Report::End, 8).size(), 1u);
+}
+
 TEST_F(ListenerTest, StoppingWhenNothingRunsCallsNothing) {
   quorbel_listen_stop(true);
   quorbel_listen_stop(false);

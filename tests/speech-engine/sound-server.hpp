@@ -91,6 +91,14 @@ class SoundServer {
 
   bool ready() const { return ready_; }
 
+  // Ends the server at once, as a crash would.
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   // Record streams open on the server right now.
   int capture_streams() const {
     std::string out = command_output("pactl list short source-outputs 2>/dev/null");
