@@ -1,7 +1,7 @@
 // The main window's list: the rows it is given, with every handler the window offers.
 
 import { SearchX } from "lucide-react";
-import { useCallback, useMemo } from "react";
+import { useCallback } from "react";
 import { findTodo } from "../../lib/todo-tree";
 import type { Todo } from "../../lib/todo-list";
 import type { Root } from "../root/use-root";
@@ -39,7 +39,7 @@ export function MainList({
   );
   const open = useCallback((todo: Todo) => ops.openTodo(todo.id), [ops]);
   // One pass over the list, not one per row: a thousand rows asking would be a million steps.
-  const progress = useMemo(() => progressByParent(todos), [todos]);
+  const progress = progressByParentOf(todos);
   const progressOf = useCallback((id: string) => progress.get(id) ?? NO_SUBTASKS, [progress]);
   return (
     <TodoListView
@@ -93,6 +93,15 @@ export function MainList({
 }
 
 const NO_SUBTASKS = { done: 0, total: 0 };
+
+// Kept per list of to-dos, so drawing the list again for another view doesn't count again.
+const progressOfList = new WeakMap<readonly Todo[], Map<string, { done: number; total: number }>>();
+
+function progressByParentOf(todos: readonly Todo[]): Map<string, { done: number; total: number }> {
+  let progress = progressOfList.get(todos);
+  if (!progress) progressOfList.set(todos, (progress = progressByParent(todos)));
+  return progress;
+}
 
 /** {done, total} of each parent's live sub-tasks, as `subtaskProgress` counts them. */
 export function progressByParent(todos: readonly Todo[]): Map<string, { done: number; total: number }> {
