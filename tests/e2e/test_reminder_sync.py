@@ -11,7 +11,7 @@ from datetime import datetime, timezone
 
 import pytest
 
-from harness import NotificationServer, seed_store, store_file, todo, wait_for
+from harness import InvokeError, seed_store, store_file, todo, wait_for
 from test_reminders import cards, focus_main, page_now, quit_with_ctrl_q, stored_ids, wait_for_card, whole_second_after
 
 HOUR_MS = 3_600_000
@@ -188,3 +188,11 @@ def test_with_notifications_denied_the_banner_opens_the_desktops_settings(deskto
     app.click("main", f"{banner} button", "Open Settings")
     wait_for(lambda: calls.exists() and calls.read_text().split() == ["notifications"],
              what="the settings program to start with the notifications panel")
+    # The microphone opens GNOME's microphone panel where it is installed, else the sound panel.
+    panel = "microphone" if any(os.path.exists(f"{d}/applications/gnome-microphone-panel.desktop")
+                                for d in ("/usr/local/share", "/usr/share")) else "sound"
+    assert app.invoke("main", "open_privacy_settings", {"pane": "microphone"}) is None
+    wait_for(lambda: calls.read_text().split() == ["notifications", panel], what=f"the {panel} panel")
+    with pytest.raises(InvokeError) as refused:
+        app.invoke("main", "open_privacy_settings", {"pane": "Notifications"})
+    assert str(refused.value) == "No settings page for Notifications"
