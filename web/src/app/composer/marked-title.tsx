@@ -29,8 +29,22 @@ export function MarkedTitle({
   const layer = useRef<HTMLDivElement>(null);
   const inner = useRef<HTMLSpanElement>(null);
 
-  // On every render: the text may have scrolled the field.
-  useLayoutEffect(() => follow(field.current, layer.current, inner.current));
+  // After every render, in the frame before it is painted: the text may have scrolled the
+  // field. Reading the field's scroll there, not during the key's own handling, spares the key
+  // a layout of the page that the frame does anyway.
+  const pending = useRef(0);
+  useLayoutEffect(() => {
+    if (typeof requestAnimationFrame !== "function") {
+      follow(field.current, layer.current, inner.current);
+      return;
+    }
+    if (pending.current) return;
+    pending.current = requestAnimationFrame(() => {
+      pending.current = 0;
+      follow(field.current, layer.current, inner.current);
+    });
+  });
+  useEffect(() => () => cancelAnimationFrame(pending.current), []);
 
   useEffect(() => {
     const el = field.current;
