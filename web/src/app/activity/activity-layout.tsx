@@ -204,6 +204,9 @@ export function ActivityLayout(props: ActivityLayoutProps) {
               {!doneOn ? props.grouping : null}
             </div>
           ) : null}
+          <div className="list-stack">
+          {/* The list stays laid out under the Done card: resizing a long list costs more than covering it. */}
+          <ListCard list={props.list} overflows={props.listOverflows} className={doneOn ? "list-card-covered" : undefined} />
           {doneOn ? (
             <div data-slot="list-card" className="list-card activity-done-card">
               {historyList(true, true)}
@@ -215,9 +218,8 @@ export function ActivityLayout(props: ActivityLayoutProps) {
                 </div>
               ) : null}
             </div>
-          ) : (
-            <ListCard list={props.list} overflows={props.listOverflows} />
-          )}
+          ) : null}
+          </div>
         </div>
       );
     }

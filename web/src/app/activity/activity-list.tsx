@@ -7,8 +7,9 @@ import type { Project } from "../../lib/todo-list";
 import { subtaskText, type ActivityEvent } from "./timeline";
 import type { ActivityDay } from "./use-timeline";
 
-/** Lines drawn before the first paint; the rest follow a frame later. */
-const FIRST_LINES = 60;
+/** Lines drawn at first; more follow as the list is scrolled near its end, so a long history costs only what is seen. */
+const FIRST_LINES = 40;
+const MORE_LINES = 100;
 const ARRIVAL_MS = 1200;
 
 export interface ActivityListProps {
@@ -27,20 +28,22 @@ export interface ActivityListProps {
   now: number;
 }
 
-function useAllAfterPaint(): boolean {
-  const [all, setAll] = useState(false);
+function useScrolledBudget(total: number) {
+  const [budget, setBudget] = useState(FIRST_LINES);
+  const [sentinel, setSentinel] = useState<HTMLElement | null>(null);
   useEffect(() => {
-    if (all) return;
-    let inner = 0;
-    const outer = requestAnimationFrame(() => {
-      inner = requestAnimationFrame(() => setAll(true));
-    });
-    return () => {
-      cancelAnimationFrame(outer);
-      cancelAnimationFrame(inner);
-    };
-  }, [all]);
-  return all;
+    if (!sentinel || budget >= total || typeof IntersectionObserver === "undefined") return;
+    const scroller = sentinel.closest("[data-slot=activity-list]");
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setBudget((b) => b + MORE_LINES);
+      },
+      { root: scroller, rootMargin: "0px 0px 400px 0px" },
+    );
+    observer.observe(sentinel);
+    return () => observer.disconnect();
+  }, [sentinel, budget, total]);
+  return { budget, setSentinel, more: budget < total };
 }
 
 const EventLine = memo(function EventLine({
@@ -110,9 +113,10 @@ export function ActivityList({
   ghosts,
   now,
 }: ActivityListProps) {
-  const all = useAllAfterPaint();
+  const total = days.reduce((n, day) => n + 1 + day.events.length, 0);
+  const scrolled = useScrolledBudget(total);
+  let budget = scrolled.budget;
   const byId = new Map(projects.map((p) => [p.id, p]));
-  let budget = all ? Infinity : FIRST_LINES;
   let named = 0;
   return (
     <div data-slot="activity-list" className="activity-list scroll-thin" data-fill={fill ? "" : undefined} data-flat={flat ? "" : undefined}>
@@ -167,6 +171,7 @@ export function ActivityList({
           </section>
         );
       })}
+      {scrolled.more ? <div ref={scrolled.setSentinel} className="activity-more" aria-hidden="true" /> : null}
     </div>
   );
 }

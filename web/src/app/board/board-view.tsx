@@ -14,6 +14,7 @@ import {
   type DragStartEvent,
 } from "@dnd-kit/core";
 import { memo, useCallback, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { flushSync } from "react-dom";
 import { estimateTotal, estimateText } from "../../lib/todo-estimate";
 import type { Label, Project, Todo } from "../../lib/todo-list";
 import { statusPickOf } from "../../lib/todo-status";
@@ -22,6 +23,14 @@ import { StatusMark } from "../list/status-mark";
 import { BoardCardFace } from "./board-card";
 import { boardColumns, type BoardColumn } from "./board-columns";
 import "./board.css";
+
+function cardIdAt(target: EventTarget | null): string | null {
+  return (target as Element | null)?.closest?.("[data-slot=board-card]")?.getAttribute("data-todo-id") ?? null;
+}
+
+function cssId(id: string): string {
+  return typeof CSS !== "undefined" && CSS.escape ? CSS.escape(id) : id.replace(/["\\]/g, "\\$&");
+}
 
 /** A mouse drag starts after 5 px. */
 export const BOARD_DRAG_PX = 5;
@@ -45,10 +54,24 @@ interface CardShared {
   swallowClick(): boolean;
 }
 
-const BoardCard = memo(function BoardCard({ todo, shared, carried }: { todo: Todo; shared: CardShared; carried: boolean }) {
-  const { attributes, listeners, setNodeRef } = useDraggable({ id: todo.id });
+function cardProps(todo: Todo, shared: CardShared) {
+  return {
+    todo,
+    project: todo.projectId ? shared.projects.get(todo.projectId) : undefined,
+    labels: shared.labels,
+    showProject: shared.showProject,
+    progress: shared.progressOf(todo.id),
+    role: "button",
+    tabIndex: 0,
+    "aria-label": todo.title,
+    "aria-roledescription": "card",
+    "data-todo-id": todo.id,
+  } as const;
+}
+
+function useCardHandlers(todo: Todo, shared: CardShared) {
   // Stable handlers keep the face from drawing again whenever a drag starts or ends.
-  const open = useCallback(() => {
+  const onClick = useCallback(() => {
     if (!shared.swallowClick()) shared.onOpen(todo);
   }, [shared, todo]);
   const onKeyDown = useCallback(
@@ -60,38 +83,55 @@ const BoardCard = memo(function BoardCard({ todo, shared, carried }: { todo: Tod
     },
     [shared, todo],
   );
+  return { onClick, onKeyDown };
+}
+
+/** A card the pointer is on: the only one that listens to the drag, so a drag redraws one card, not hundreds. */
+function DraggableCard({ todo, shared, carried }: { todo: Todo; shared: CardShared; carried: boolean }) {
+  const { attributes, listeners, setNodeRef } = useDraggable({ id: todo.id });
+  const handlers = useCardHandlers(todo, shared);
   return (
     <BoardCardFace
       ref={setNodeRef}
       {...attributes}
       {...listeners}
-      // The card is a button for the keyboard too: Enter opens it.
-      role="button"
-      tabIndex={0}
-      aria-label={todo.title}
-      aria-roledescription="card"
-      data-todo-id={todo.id}
+      {...cardProps(todo, shared)}
+      {...handlers}
       data-carried={carried ? "" : undefined}
-      todo={todo}
-      project={todo.projectId ? shared.projects.get(todo.projectId) : undefined}
-      labels={shared.labels}
-      showProject={shared.showProject}
-      progress={shared.progressOf(todo.id)}
-      onClick={open}
-      onKeyDown={onKeyDown}
     />
   );
+}
+
+function StaticCard({ todo, shared }: { todo: Todo; shared: CardShared }) {
+  const handlers = useCardHandlers(todo, shared);
+  return <BoardCardFace {...cardProps(todo, shared)} {...handlers} />;
+}
+
+const BoardCard = memo(function BoardCard({
+  todo,
+  shared,
+  carried,
+  armed,
+}: {
+  todo: Todo;
+  shared: CardShared;
+  carried: boolean;
+  armed: boolean;
+}) {
+  return armed ? <DraggableCard todo={todo} shared={shared} carried={carried} /> : <StaticCard todo={todo} shared={shared} />;
 });
 
 const Column = memo(function Column({
   column,
   shared,
   carriedId,
+  armedId,
   over,
 }: {
   column: BoardColumn;
   shared: CardShared;
   carriedId: string | null;
+  armedId: string | null;
   over: boolean;
 }) {
   const { setNodeRef } = useDroppable({ id: column.pick });
@@ -118,7 +158,7 @@ const Column = memo(function Column({
       <div className="board-column-cards">
         {column.todos.length === 0 ? <p className="board-column-empty">Nothing here</p> : null}
         {column.todos.map((todo) => (
-          <BoardCard key={todo.id} todo={todo} shared={shared} carried={todo.id === carriedId} />
+          <BoardCard key={todo.id} todo={todo} shared={shared} carried={todo.id === carriedId} armed={todo.id === armedId} />
         ))}
       </div>
     </section>
@@ -130,6 +170,8 @@ export function BoardView({ todos, projects, labels, showProject, progressOf, on
   const columns = useMemo(() => boardColumns(todos, customs), [todos, customs]);
   const [carried, setCarried] = useState<Todo | null>(null);
   const [overPick, setOverPick] = useState<string | null>(null);
+  // The card under the pointer takes the drag's listeners; the carried one keeps them.
+  const [armed, setArmed] = useState<string | null>(null);
   const endedAt = useRef(0);
   const sensors = useSensors(useSensor(MouseSensor, { activationConstraint: { distance: BOARD_DRAG_PX } }));
 
@@ -164,13 +206,34 @@ export function BoardView({ todos, projects, labels, showProject, progressOf, on
       onDragEnd={onDragEnd}
       onDragCancel={finish}
     >
-      <div data-slot="board" data-testid="board" className="board scroll-thin" data-dragging={carried ? "" : undefined}>
+      <div
+        data-slot="board"
+        data-testid="board"
+        className="board scroll-thin"
+        data-dragging={carried ? "" : undefined}
+        onMouseOver={(event) => {
+          if (carried) return;
+          const id = cardIdAt(event.target);
+          if (id && id !== armed) setArmed(id);
+        }}
+        onMouseDownCapture={(event) => {
+          // Pressed before the hover armed it: arm it now and hand the press to the armed card.
+          const id = cardIdAt(event.target);
+          if (carried || !id || id === armed || event.button !== 0) return;
+          event.stopPropagation();
+          flushSync(() => setArmed(id));
+          const fresh = event.currentTarget.querySelector(`[data-slot=board-card][data-todo-id="${cssId(id)}"]`);
+          const { clientX, clientY, screenX, screenY } = event;
+          fresh?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0, buttons: 1, clientX, clientY, screenX, screenY }));
+        }}
+      >
         {columns.map((column) => (
           <Column
             key={column.pick}
             column={column}
             shared={shared}
             carriedId={carried && statusPickOf(carried, customs) === column.pick ? carried.id : null}
+            armedId={armed && column.todos.some((t) => t.id === armed) ? armed : null}
             over={overPick === column.pick}
           />
         ))}

@@ -19,6 +19,7 @@ export function MainList({
   isExpanded,
   onToggleExpanded,
   lockOrder,
+  ghosts,
 }: {
   root: Root;
   rows: readonly ListRow[];
@@ -27,6 +28,8 @@ export function MainList({
   isExpanded(id: string): boolean;
   onToggleExpanded(id: string): void;
   lockOrder?: boolean;
+  /** Rows the rewind brings back for a moment, drawn as ghosts. */
+  ghosts?: ReadonlySet<string>;
 }) {
   const { state, ops, todos, completion } = root;
   const words = emptyWords(facts);
@@ -46,6 +49,7 @@ export function MainList({
       rows={rows}
       groups={groups}
       lockOrder={lockOrder}
+      ghosts={ghosts}
       onRenameSection={ops.renameSection}
       onDeleteSection={ops.deleteSection}
       progressOf={progressOf}

@@ -171,6 +171,7 @@ function ListArea({
         }}
         isExpanded={expanded.isExpanded}
         onToggleExpanded={expanded.toggle}
+        ghosts={activity.ghosts}
       />}
       {addSection ? (
         <AddSectionField
