@@ -60,6 +60,7 @@ bench: build
 	/usr/bin/python3 tests/bench/timings.py $(BUILD)
 	/usr/bin/python3 tests/bench/list_frame.py $(BUILD)
 	/usr/bin/python3 tests/bench/list_rows.py $(BUILD)
+	/usr/bin/python3 tests/bench/board_activity.py $(BUILD)
 	/usr/bin/python3 tests/bench/quick_add.py $(BUILD)
 	/usr/bin/python3 tests/bench/assistant_context.py $(BUILD)
 	/usr/bin/python3 tests/bench/reminder_sync.py $(BUILD)
