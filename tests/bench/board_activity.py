@@ -61,6 +61,15 @@ window.addEventListener('click', (event) => {
 });"""
 
 
+class CompositedDesktop(Desktop):
+    """The desktop with WebKit compositing, as the program runs outside the tests."""
+
+    def env(self, bus=True) -> dict:
+        env = super().env(bus)
+        env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
+        return env
+
+
 def p95(values):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(0.95 * (len(ordered) - 1))))]
@@ -100,10 +109,10 @@ def start(build: Path, desktop: Desktop, doc: dict, settings: dict) -> Driver:
     return driver
 
 
-def bench_drag(build: Path, rounds: int):
+def bench_drag(build: Path, rounds: int, kind=Desktop):
     frames = []
     for _ in range(rounds):
-        desktop = Desktop()
+        desktop = kind()
         try:
             driver = start(build, desktop, board_document(int(time.time() * 1000)),
                            {"view": "board", "activityMode": "tabs", "showActivity": "0"})
@@ -124,10 +133,10 @@ def bench_drag(build: Path, rounds: int):
     return frames
 
 
-def bench_open(build: Path, rounds: int):
+def bench_open(build: Path, rounds: int, kind=Desktop):
     figures = []
     for _ in range(rounds):
-        desktop = Desktop()
+        desktop = kind()
         try:
             driver = start(build, desktop, make_document(int(time.time() * 1000)),
                            {"activityMode": "tabs", "showActivity": "0", "view": "list"})
@@ -152,8 +161,14 @@ def bench_open(build: Path, rounds: int):
 def main():
     build = Path(sys.argv[1]).resolve()
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 2
-    report("board drag, 500 open and 300 done cards, frame times", bench_drag(build, rounds), DRAG_BAR_MS)
-    report("activity panel, 3,000 done or deleted records, click to paint", bench_open(build, rounds), OPEN_BAR_MS)
+    # The tests' desktop paints without compositing; the program composites where it can.
+    for kind, label in ((Desktop, "without compositing"), (CompositedDesktop, "composited")):
+        try:
+            report(f"board drag, 500 open and 300 done cards, frame times ({label})", bench_drag(build, rounds, kind), DRAG_BAR_MS)
+            report(f"activity panel, 3,000 done or deleted records, click to paint ({label})", bench_open(build, rounds, kind),
+                   OPEN_BAR_MS)
+        except Exception as error:  # noqa: BLE001 - a desktop that cannot composite says so and the run goes on
+            print(f"{label}: not measured ({error})")
 
 
 if __name__ == "__main__":

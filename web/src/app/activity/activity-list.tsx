@@ -8,7 +8,7 @@ import { subtaskText, type ActivityEvent } from "./timeline";
 import type { ActivityDay } from "./use-timeline";
 
 /** Lines drawn at first; more follow as the list is scrolled near its end, so a long history costs only what is seen. */
-const FIRST_LINES = 40;
+const FIRST_LINES = 24;
 const MORE_LINES = 100;
 const ARRIVAL_MS = 1200;
 
