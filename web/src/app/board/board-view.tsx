@@ -209,7 +209,7 @@ export function BoardView({ todos, projects, labels, showProject, progressOf, on
       <div
         data-slot="board"
         data-testid="board"
-        className="board scroll-thin"
+        className="board"
         data-dragging={carried ? "" : undefined}
         onMouseOver={(event) => {
           if (carried) return;
