@@ -79,14 +79,15 @@ export function buildAssistantContext(list: TodoList, view: string | null, tz: s
     if (!labelRank.has(l.id)) labelRank.set(l.id, i);
   });
 
-  // One pass over every to-do: the first record of each id, and sub-task counts per parent.
+  // One pass over every to-do for the open ones and the sub-task counts per parent, and a
+  // second for the records of those parents only (the first record of each id).
   const all = collectionOf<Todo>(list, "todos");
-  const byId = new Map<string, Todo>();
   const counts = new Map<string, { done: number; total: number }>();
   const open: Todo[] = [];
+  const parentIds = new Set<string>();
   for (const t of all) {
     if (!isTodo(t)) continue;
-    if (!byId.has(t.id)) byId.set(t.id, t);
+    if (typeof t.parentId === "string" && t.parentId !== "") parentIds.add(t.parentId);
     if (!isLive(t)) continue;
     if (!t.done) open.push(t);
     if (typeof t.parentId === "string" && t.parentId !== "") {
@@ -95,6 +96,10 @@ export function buildAssistantContext(list: TodoList, view: string | null, tz: s
       c.total++;
       if (t.done) c.done++;
     }
+  }
+  const byId = new Map<string, Todo>();
+  if (parentIds.size > 0) {
+    for (const t of all) if (isTodo(t) && parentIds.has(t.id) && !byId.has(t.id)) byId.set(t.id, t);
   }
   byOrderStable(open);
 

@@ -221,11 +221,14 @@ export function zonedInstant(year: number, month: number, day: number, hour: num
   return new Date(guess - zoneOffset(first, tz));
 }
 
+const TWO = Array.from({ length: 100 }, (_, i) => (i < 10 ? "0" + i : String(i)));
+
 function two(n: number): string {
-  return n < 10 ? "0" + n : String(n);
+  return n >= 0 && n < 100 ? TWO[n] : String(n);
 }
 
 function four(n: number): string {
+  if (n >= 1000 && n <= 9999) return String(n);
   return n < 0 ? "-" + String(-n).padStart(4, "0") : String(n).padStart(4, "0");
 }
 
