@@ -167,7 +167,10 @@ Result<fs::path> check_open_path(std::string_view path, const fs::path& attachme
   auto dir = resolve(attachments_dir.lexically_normal());
   if (!dir) return fail(refused);
   const fs::path& file = resolved.value();
-  if (!file.has_filename() || file.parent_path() != dir.value()) return fail(refused);
+  // A kept copy sits in the folder of its file id, so two files of one name stay apart.
+  const fs::path parent = file.parent_path();
+  const bool inside = parent == dir.value() || (parent.has_filename() && parent.parent_path() == dir.value());
+  if (!file.has_filename() || !inside) return fail(refused);
   std::error_code ec;
   if (fs::is_directory(file, ec)) return fail(refused);
   return resolved;

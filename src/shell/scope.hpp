@@ -23,7 +23,7 @@ namespace scope {
 // or lie under it. Answers the resolved path, or an error naming the refused path.
 Result<std::filesystem::path> check_fs_path(std::string_view path, const std::filesystem::path& home);
 
-// `open_path`: only files directly inside `attachments_dir` ("$APPCACHE/attachments/*").
+// `open_path`: only files inside `attachments_dir` ("$APPCACHE/attachments/*"), or one folder down.
 Result<std::filesystem::path> check_open_path(std::string_view path, const std::filesystem::path& attachments_dir);
 
 // URL opening: mailto:, tel:, http:// and https:// addresses.

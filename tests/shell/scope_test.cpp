@@ -108,7 +108,7 @@ TEST_F(ScopeTree, HomeGivenThroughALinkStillConfines) {
   EXPECT_FALSE(scope::check_fs_path((home / "a").string(), "relative-home").ok());
 }
 
-TEST_F(ScopeTree, OpenPathOnlyFilesDirectlyInsideAttachments) {
+TEST_F(ScopeTree, OpenPathOnlyFilesInsideAttachmentsOrOneFolderDown) {
   struct Case {
     std::string path;
     bool allowed;
@@ -117,7 +117,8 @@ TEST_F(ScopeTree, OpenPathOnlyFilesDirectlyInsideAttachments) {
       {(attachments / "photo.png").string(), true},
       {(attachments / "not-yet.pdf").string(), true},
       {(attachments / "./photo.png").string(), true},
-      {(attachments / "sub/nested.png").string(), false},
+      {(attachments / "sub/nested.png").string(), true},
+      {(attachments / "sub/deeper/nested.png").string(), false},
       {(attachments / "sub").string(), false},
       {attachments.string(), false},
       {attachments.string() + "/", false},
