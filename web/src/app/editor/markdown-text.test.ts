@@ -35,6 +35,12 @@ const heading = (level: number, ...parts: Inline[]) => ({ type: "heading", attrs
 // Built lazily: the table is read before the editor exists.
 const docOf = (...blocks: object[]) => () => note.view.state.schema.nodeFromJSON({ type: "doc", content: blocks });
 
+const tightList = (...items: object[]) => ({
+  type: "bullet_list",
+  attrs: { spread: false },
+  content: items.map((item) => ({ type: "list_item", attrs: { label: "•", listType: "bullet", spread: false, checked: null }, content: [item] })),
+});
+
 // Heading ids are derived from the text, so they are left out of the comparison.
 function shape(json: Record<string, unknown>): unknown {
   const { attrs, content, ...rest } = json as { attrs?: Record<string, unknown>; content?: Record<string, unknown>[] };
@@ -57,6 +63,8 @@ describe("a written note reads back as the same document", () => {
     ["a quote mark after a break", docOf(paragraph("a", BR, "> x")), "a\n&gt; x"],
     ["a table under a line", docOf(paragraph("| a | b |", BR, "| --- | --- |")), null],
     ["a dash at the start", docOf(paragraph("- x")), "\\- x"],
+    ["a number in a list item", docOf(tightList(paragraph("1. x"))), "- 1\\. x"],
+    ["a dash after a break in a list item", docOf(tightList(paragraph("a", BR, "- x"))), "- a\n  \\- x"],
     ["a rule on its own", docOf(paragraph("---")), "\\---"],
     ["four spaces at the start", docOf(paragraph("    x")), "&#32;   x"],
     ["four spaces after a break", docOf(paragraph("a", BR, "    x")), "a\n&#32;   x"],
@@ -82,6 +90,32 @@ describe("a written note reads back as the same document", () => {
     const markdown = note.markdown(doc);
     if (written !== null) expect(markdown.trimEnd()).toBe(written);
     expect(readBack(markdown)).toEqual(docOfJson(doc));
+  });
+
+  // Short runs of the characters Markdown cares about, from a fixed seed, in four places: two
+  // lines of a paragraph, a heading, a list item and a link's text. Trailing white space is
+  // left out: readers drop it at a line's end, and writing it as an entity would clutter notes.
+  it("reads back 1,500 runs of Markdown's own characters typed as text", () => {
+    const characters = [..."ab -+*_#=`~><&;1.)[]()|:\\!x\t$^\"'/wht@"];
+    let seed = 42;
+    const next = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff;
+    const run = () => Array.from({ length: 1 + Math.floor(next() * 8) }, () => characters[Math.floor(next() * characters.length)]).join("").replace(/[ \t]+$/, "");
+    const failures: string[] = [];
+    for (let k = 0; failures.length < 5 && k < 1500; k++) {
+      const [a, b] = [run(), run()];
+      if (!a.trim() || !b.trim()) continue;
+      const whole = (a + b).trim();
+      const shape = [
+        () => docOf(paragraph(a, BR, b)),
+        () => docOf(heading(2, whole)),
+        () => docOf(tightList(paragraph(a, BR, b))),
+        () => docOf(paragraph("see ", { text: whole, href: "https://example.com/x" }, " ok")),
+      ][k % 4];
+      const doc = shape()();
+      const markdown = note.markdown(doc);
+      if (JSON.stringify(readBack(markdown)) !== JSON.stringify(docOfJson(doc))) failures.push(JSON.stringify([a, b, markdown]));
+    }
+    expect(failures).toEqual([]);
   });
 
   it("reads a single line break as a line break", () => {
