@@ -55,7 +55,7 @@ def test_counts_search_and_views(desktop, start_app):
     app.click("main", "[data-project-id] button")
     wait_for(lambda: shown(app) == ["water the roses"], what="the project's list")
     assert app.eval("main", "return document.querySelector('[data-slot=list-header] h1').textContent") == "Garden"
-    app.click("main", "[role=tab]", "Backlog")
+    app.click("main", "[role=tab][data-tab=backlog]")  # the tab shows its count after the label
     wait_for(lambda: shown(app) == ["Someday: a pond"], what="the project's backlog")
 
 
