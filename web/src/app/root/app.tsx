@@ -20,6 +20,7 @@ import { MainBoard } from "../board/main-board";
 import { ShortcutsDialog } from "../keyboard/shortcuts-dialog";
 import { useMainKeyboard } from "../keyboard/use-main-keyboard";
 import { ReviewLinkDialog } from "../review/review-link-dialog";
+import { MainTaskSheet } from "../sheet/main-task-sheet";
 import type { CompactWindowApi } from "../density/use-compact-window";
 import { MainFrame } from "../sidebar/main-frame";
 import { exposeToAutomation } from "./automation";
@@ -61,6 +62,7 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
                 onUpdate={store.updateStatus}
                 onDelete={store.deleteStatus}
               />
+              <MainTaskSheet root={root} store={store} />
               <ReviewLinkDialog
                 todo={root.todos.find((t) => t.id === root.state.reviewTodo) ?? null}
                 onSubmit={root.ops.submitReview}
