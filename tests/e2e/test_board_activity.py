@@ -76,10 +76,11 @@ def test_the_wrap_picture_is_copied_as_a_png_and_kept_after_quit(desktop, start_
     app = start_app()
     with_settings(app, activityMode="strip", showActivity="1")
     # The head's actions show only under the pointer: pressed from the page.
-    press = ("[...document.querySelectorAll(arguments[0])].find((b) => b.textContent === arguments[1]).click()")
-    app.eval("main", press, ".activity-head-action", "Wrap up")
+    press = ("const b = [...document.querySelectorAll(arguments[0])].find((el) => el.textContent === arguments[1]);"
+             " if (b) b.click(); return !!b")
+    wait_for(lambda: app.eval("main", press, ".activity-head-action", "Wrap up"), what="Wrap up pressed")
     app.element("main", "[data-slot=wrap-card]")
-    app.eval("main", press, "[data-slot=wrap-card] button", "Copy card")
+    wait_for(lambda: app.eval("main", press, "[data-slot=wrap-card] button", "Copy card"), what="Copy card pressed")
     wait_for(lambda: app.eval("main", "return [...document.querySelectorAll('[data-slot=wrap-card] button')]"
                                       ".some((b) => b.textContent === 'Copied')"), what="the card copied")
 
