@@ -158,7 +158,12 @@ void SecretStore::work() {
       job = queue_.front();
       queue_.pop_front();
     }
-    if (!job->answered.load() && !job->cancel.cancelled()) {
+    if (!job->answered.load() && !job->cancel.cancelled() &&
+        job->deadline <= std::chrono::steady_clock::now()) {
+      // Its time ran out in the queue: the watchdog may not have reached it yet, but the keyring
+      // must not see it either way.
+      job->answer({SecretFault::timed_out, "no answer within the deadline", std::nullopt});
+    } else if (!job->answered.load() && !job->cancel.cancelled()) {
       SecretOutcome outcome;
       switch (job->op) {
         case Op::get: outcome = backend_->lookup(job->account, job->cancel); break;
