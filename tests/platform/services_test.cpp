@@ -17,13 +17,17 @@ TEST_F(PlatformServicesTest, TheOpenerKeepsToItsScopes) {
   EXPECT_FALSE(call("plugin:opener|open_url", {{"url", "javascript:alert(1)"}})->ok());
 
   auto attachments = inputs.cache_dir / "attachments";
-  fs::create_directories(attachments / "sub");
+  fs::create_directories(attachments / "sub/deeper");
   std::ofstream(attachments / "my report.pdf") << "%PDF";
   std::ofstream(attachments / "sub/x.pdf") << "%PDF";
+  std::ofstream(attachments / "sub/deeper/x.pdf") << "%PDF";
   ASSERT_TRUE(call("plugin:opener|open_path", {{"path", (attachments / "my report.pdf").string()}})->ok());
-  EXPECT_FALSE(call("plugin:opener|open_path", {{"path", (attachments / "sub/x.pdf").string()}})->ok());
+  // A kept copy sits in its file id's folder; nothing deeper opens.
+  ASSERT_TRUE(call("plugin:opener|open_path", {{"path", (attachments / "sub/x.pdf").string()}})->ok());
+  EXPECT_FALSE(call("plugin:opener|open_path", {{"path", (attachments / "sub/deeper/x.pdf").string()}})->ok());
   EXPECT_FALSE(call("plugin:opener|open_path", {{"path", (home / "x.pdf").string()}})->ok());
-  EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://linear.app/x", "file://" + attachments.string() + "/my%20report.pdf"}));
+  EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://linear.app/x", "file://" + attachments.string() + "/my%20report.pdf",
+                                                       "file://" + attachments.string() + "/sub/x.pdf"}));
 
   ASSERT_TRUE(call("plugin:opener|reveal_item_in_dir", {{"paths", Json::array({(attachments / "my report.pdf").string()})}})->ok());
   EXPECT_FALSE(call("plugin:opener|reveal_item_in_dir", {{"paths", "/etc/passwd"}})->ok());

@@ -417,7 +417,15 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void HostImpl::build_context() {
-  context_ = webkit_web_context_new();
+  // The pages' storage (local storage, the file store's IndexedDB) lives in the app's own data
+  // folder, not in one named after whichever binary runs.
+  std::string web_data = std::string(g_get_user_data_dir()) + "/" + config.identifier + "/web";
+  std::string web_cache = std::string(g_get_user_cache_dir()) + "/" + config.identifier + "/web";
+  WebKitWebsiteDataManager* data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", web_data.c_str(), "base-cache-directory",
+      web_cache.c_str(), nullptr));
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  g_object_unref(data);
   if (automation_on) {
   webkit_web_context_set_automation_allowed(context_, TRUE);
   g_signal_connect(context_, "automation-started",
