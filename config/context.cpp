@@ -157,7 +157,7 @@ Grant main_and_popover_grant() {
       {"main", "popover"},
       expand({
           {"autostart", {"disable", "enable", "is_enabled"}},
-          {"dialog", {"open"}},
+          {"dialog", {"open", "save"}},
           {"fs",
            {"exists", "mkdir", "open", "read_text_file", "watch", "write", "write_file",
             "write_text_file"}},

@@ -36,6 +36,7 @@ struct DialogFilter {
 struct OpenDialogOptions {
   bool directory = false;
   bool multiple = false;
+  bool save = false;  // a save dialog: one new or existing path, `default_path` its suggested name
   std::string title;
   std::optional<std::string> default_path;
   std::vector<DialogFilter> filters;

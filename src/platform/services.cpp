@@ -105,6 +105,26 @@ void register_autostart_service(shell::Services& services, const ServiceInputs& 
 
 void register_dialog_service(shell::Services& services, std::shared_ptr<FileDialogs> dialogs,
                              std::shared_ptr<FileScope> scope) {
+  // {options: {title?, defaultPath?: a suggested file name}} -> null (cancelled) | path
+  services.add("plugin:dialog|save", [dialogs, scope](shell::ServiceCall sc) {
+    const auto& o = args::options(sc.call.args);
+    auto title = args::optional_text(o, "title");
+    auto default_path = args::optional_text(o, "defaultPath");
+    if (!title) return sc.call.responder->reject(title.error());
+    if (!default_path) return sc.call.responder->reject(default_path.error());
+    OpenDialogOptions options;
+    options.save = true;
+    options.title = title.value().value_or("");
+    options.default_path = default_path.value();
+    auto responder = sc.call.responder;
+    dialogs->open(sc.call.window, options, [responder, scope](shell::Result<std::vector<std::string>> r) {
+      if (!r) return responder->reject(r.error());
+      if (r.value().empty()) return responder->resolve(nullptr);
+      // The path the user named may be written in this run, even outside the home folder.
+      scope->admit(r.value().front());
+      responder->resolve(r.value().front());
+    });
+  });
   services.add("plugin:dialog|open", [dialogs, scope](shell::ServiceCall sc) {
     const auto& o = args::options(sc.call.args);
     OpenDialogOptions options;

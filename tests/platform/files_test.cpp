@@ -117,6 +117,21 @@ TEST_F(FilesTest, AFolderPickedInTheDialogIsUsableForTheRestOfTheRun) {
   EXPECT_FALSE(call("plugin:fs|read_text_file", {{"path", (root / "other.txt").string()}})->ok());
 }
 
+TEST_F(FilesTest, ASavedFileNamedInTheDialogIsWritableAndACancelAnswersNull) {
+  auto target = outside / "photo.png";
+  dialogs->answer = {target.string()};
+  auto named = call("plugin:dialog|save", {{"options", {{"defaultPath", "photo.png"}, {"title", "Save"}}}});
+  ASSERT_TRUE(named->ok()) << named->error();
+  EXPECT_EQ(named->value(), target.string());
+  EXPECT_TRUE(dialogs->last.save);
+  EXPECT_EQ(dialogs->last.default_path, std::optional<std::string>("photo.png"));
+  auto w = call("plugin:fs|write_file", {{"path", target.string()}, {"data", "AQID"}});
+  EXPECT_TRUE(w->ok()) << w->error();
+  EXPECT_FALSE(call("plugin:fs|write_file", {{"path", (outside / "other.png").string()}, {"data", "AQID"}})->ok());
+  dialogs->answer = {};
+  EXPECT_EQ(call("plugin:dialog|save", {{"options", Json::object()}})->value(), nullptr);
+}
+
 TEST_F(FilesTest, TheDialogAnswersNullWhenCancelledAndAListForSeveral) {
   dialogs->answer = {};
   EXPECT_EQ(call("plugin:dialog|open", {{"options", {{"directory", true}}}})->value(), nullptr);

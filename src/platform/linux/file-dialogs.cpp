@@ -36,14 +36,23 @@ class GtkFileDialogs : public FileDialogs {
   void open(const std::string& window, const OpenDialogOptions& options,
             std::function<void(shell::Result<std::vector<std::string>>)> done) override {
     GtkWindow* parent = parent_for_ ? static_cast<GtkWindow*>(parent_for_(window)) : nullptr;
-    auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-    const char* title = options.title.empty() ? (options.directory ? "Choose a Folder" : "Open") : options.title.c_str();
-    GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new(title, parent, action, options.directory ? "_Choose" : "_Open", "_Cancel");
+    auto action = options.save        ? GTK_FILE_CHOOSER_ACTION_SAVE
+                  : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                      : GTK_FILE_CHOOSER_ACTION_OPEN;
+    const char* title = !options.title.empty() ? options.title.c_str()
+                        : options.save         ? "Save"
+                        : options.directory    ? "Choose a Folder"
+                                               : "Open";
+    const char* accept = options.save ? "_Save" : options.directory ? "_Choose" : "_Open";
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title, parent, action, accept, "_Cancel");
     auto* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_select_multiple(chooser, options.multiple);
+    gtk_file_chooser_set_select_multiple(chooser, options.multiple && !options.save);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    if (options.default_path) {
+    if (options.save) {
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+      if (options.default_path) gtk_file_chooser_set_current_name(chooser, options.default_path->c_str());
+    } else if (options.default_path) {
       if (g_file_test(options.default_path->c_str(), G_FILE_TEST_IS_DIR)) {
         gtk_file_chooser_set_current_folder(chooser, options.default_path->c_str());
       } else {

@@ -1,7 +1,7 @@
 // Hands a kept file to the desktop: a copy in the cache's attachments folder, opened by the
 // default application when it is a kind a viewer shows safely, else shown in its folder.
 import { inShell } from "../../lib/shell/bridge";
-import { open as openDialog } from "../../lib/shell/dialog";
+import { save as saveDialog } from "../../lib/shell/dialog";
 import { mkdir, writeFile } from "../../lib/shell/fs";
 import { openPath, revealItemInDir } from "../../lib/shell/opener";
 import { appCacheDir, join } from "../../lib/shell/paths";
@@ -44,11 +44,11 @@ export async function openFileBytes(name: string, type: string, bytes: Uint8Arra
   return "saved";
 }
 
-/** Writes the file into a folder the user picks; nothing is opened. */
+/** Writes the file where the user names it in the save dialog; nothing is opened. */
 export async function saveFileBytes(name: string, type: string, bytes: Uint8Array): Promise<OpenOutcome> {
   if (!inShell()) return openFileBytes(name, type, bytes);
-  const folder = await openDialog({ directory: true, title: `Save “${name}” in…` });
-  if (!folder) return "cancelled";
-  await writeFile(await join(folder, safeFileName(name)), bytes);
+  const path = await saveDialog({ defaultPath: safeFileName(name) });
+  if (!path) return "cancelled";
+  await writeFile(path, bytes);
   return "saved";
 }

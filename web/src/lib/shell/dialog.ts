@@ -21,3 +21,12 @@ export function open(options?: OpenOptions): Promise<string | null>;
 export async function open(options: OpenOptions = {}): Promise<string | string[] | null> {
   return invoke<string | string[] | null>("plugin:dialog|open", { options });
 }
+
+/**
+ * The desktop's save dialog, suggesting `defaultPath` as the name. Native command:
+ * plugin:dialog|save {options: {title?, defaultPath?}} -> null (cancelled) | string; the named
+ * path may be written through fs.ts for the rest of the run.
+ */
+export function save(options: { title?: string; defaultPath?: string } = {}): Promise<string | null> {
+  return invoke<string | null>("plugin:dialog|save", { options });
+}
