@@ -77,7 +77,18 @@ const cardsIn = (page: Page, label: string) => column(page, label).locator("[dat
 const stored = (page: Page, id: string) =>
   page.evaluate((which) => JSON.parse(localStorage.getItem("quorbel:data") ?? "{}").todos.find((t: { id: string }) => t.id === which), id);
 
+/** A change drawn inside a view transition takes the pointer until it has finished. */
+const settled = (page: Page) =>
+  page.waitForFunction(() => {
+    try {
+      return !document.documentElement.matches(":active-view-transition");
+    } catch {
+      return true;
+    }
+  });
+
 async function drag(page: Page, title: string, to: string) {
+  await settled(page);
   const card = await page.locator("[data-slot=board-card]", { hasText: title }).first().boundingBox();
   const target = await column(page, to).boundingBox();
   if (!card || !target) throw new Error("nothing to drag");

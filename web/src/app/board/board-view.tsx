@@ -13,7 +13,7 @@ import {
   type DragEndEvent,
   type DragStartEvent,
 } from "@dnd-kit/core";
-import { memo, useCallback, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { flushSync } from "react-dom";
 import { estimateTotal, estimateText } from "../../lib/todo-estimate";
 import type { Label, Project, Todo } from "../../lib/todo-list";
@@ -26,10 +26,6 @@ import "./board.css";
 
 function cardIdAt(target: EventTarget | null): string | null {
   return (target as Element | null)?.closest?.("[data-slot=board-card]")?.getAttribute("data-todo-id") ?? null;
-}
-
-function cssId(id: string): string {
-  return typeof CSS !== "undefined" && CSS.escape ? CSS.escape(id) : id.replace(/["\\]/g, "\\$&");
 }
 
 /** A mouse drag starts after 5 px. */
@@ -52,6 +48,8 @@ interface CardShared {
   progressOf(todoId: string): { done: number; total: number };
   onOpen(todo: Todo): void;
   swallowClick(): boolean;
+  /** A press that came before the card was armed, handed on once it is. */
+  takePress(id: string, last?: boolean): MouseEventInit | null;
 }
 
 function cardProps(todo: Todo, shared: CardShared) {
@@ -90,13 +88,32 @@ function useCardHandlers(todo: Todo, shared: CardShared) {
 function DraggableCard({ todo, shared, carried }: { todo: Todo; shared: CardShared; carried: boolean }) {
   const { attributes, listeners, setNodeRef } = useDraggable({ id: todo.id });
   const handlers = useCardHandlers(todo, shared);
+  const node = useRef<HTMLElement | null>(null);
+  const ref = useCallback(
+    (el: HTMLElement | null) => {
+      node.current = el;
+      setNodeRef(el);
+    },
+    [setNodeRef],
+  );
+  useEffect(() => {
+    const press = shared.takePress(todo.id);
+    if (!press) return;
+    // A task later, once the drag context knows the card.
+    const timer = setTimeout(() => {
+      // Only while the button is still down: a press let go already would start a drag on the next move.
+      if (shared.takePress(todo.id, true)) node.current?.dispatchEvent(new MouseEvent("mousedown", press));
+    }, 0);
+    return () => clearTimeout(timer);
+  }, [shared, todo.id]);
   return (
     <BoardCardFace
-      ref={setNodeRef}
+      ref={ref}
       {...attributes}
       {...listeners}
       {...cardProps(todo, shared)}
       {...handlers}
+      data-armed=""
       data-carried={carried ? "" : undefined}
     />
   );
@@ -178,9 +195,29 @@ export function BoardView({ todos, projects, labels, showProject, progressOf, on
   const projectMap = useMemo(() => new Map(projects.map((p) => [p.id, p])), [projects]);
   // The mouse-up that ends a drag also clicks the card; that click opens nothing.
   const swallowClick = useCallback(() => Date.now() - endedAt.current < 250, []);
+  // A press seen before its card was armed: looked at once when the card mounts, then once more
+  // a task later to hand it on, unless the button went up in between.
+  const pending = useRef<{ id: string; init: MouseEventInit; seen: boolean } | null>(null);
+  const takePress = useCallback((id: string, last = false) => {
+    const press = pending.current;
+    if (!press || press.id !== id) return null;
+    if (!last) {
+      press.seen = true;
+      return press.init;
+    }
+    pending.current = null;
+    return press.seen ? press.init : null;
+  }, []);
+  useEffect(() => {
+    const up = () => {
+      pending.current = null;
+    };
+    window.addEventListener("mouseup", up, true);
+    return () => window.removeEventListener("mouseup", up, true);
+  }, []);
   const shared = useMemo<CardShared>(
-    () => ({ projects: projectMap, labels, showProject, progressOf, onOpen, swallowClick }),
-    [projectMap, labels, showProject, progressOf, onOpen, swallowClick],
+    () => ({ projects: projectMap, labels, showProject, progressOf, onOpen, swallowClick, takePress }),
+    [projectMap, labels, showProject, progressOf, onOpen, swallowClick, takePress],
   );
 
   const find = (id: string) => todos.find((t) => t.id === id) ?? null;
@@ -214,17 +251,17 @@ export function BoardView({ todos, projects, labels, showProject, progressOf, on
         onMouseOver={(event) => {
           if (carried) return;
           const id = cardIdAt(event.target);
-          if (id && id !== armed) setArmed(id);
+          // At once, so a press that follows straight away finds the card ready.
+          if (id && id !== armed) flushSync(() => setArmed(id));
         }}
         onMouseDownCapture={(event) => {
           // Pressed before the hover armed it: arm it now and hand the press to the armed card.
           const id = cardIdAt(event.target);
           if (carried || !id || id === armed || event.button !== 0) return;
           event.stopPropagation();
-          flushSync(() => setArmed(id));
-          const fresh = event.currentTarget.querySelector(`[data-slot=board-card][data-todo-id="${cssId(id)}"]`);
           const { clientX, clientY, screenX, screenY } = event;
-          fresh?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0, buttons: 1, clientX, clientY, screenX, screenY }));
+          pending.current = { id, seen: false, init: { bubbles: true, cancelable: true, button: 0, buttons: 1, clientX, clientY, screenX, screenY } };
+          setArmed(id);
         }}
       >
         {columns.map((column) => (
