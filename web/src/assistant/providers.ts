@@ -4,6 +4,7 @@
 // first needed, makes exactly one request (no retries), reaches the network through the
 // window shell, and never shows or logs a service's own error text: bodies can echo the key.
 import { contextText, type AssistantContext } from "./context";
+import { loadNativeFetch } from "../lib/shell/native-fetch";
 import { systemPrompt } from "./instructions";
 import { aiProviders, type ProviderDescriptor, type ProviderKey } from "./provider-table";
 import { toolDefinitions } from "./tool-definitions";
@@ -73,19 +74,6 @@ export function connectionGuarded(base: Fetch): Fetch {
     });
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
   };
-}
-
-let nativeFetch: Promise<Fetch> | null = null;
-
-/** Inside the window shell, the fetch of its HTTP client (loaded on first use); in a browser, the page's own. */
-export function loadNativeFetch(): Promise<Fetch> {
-  nativeFetch ??= (async () => {
-    const { inShell } = await import("../lib/shell/bridge");
-    if (!inShell()) return globalThis.fetch.bind(globalThis);
-    const { shellFetch } = await import("../lib/shell/http");
-    return shellFetch as Fetch;
-  })();
-  return nativeFetch;
 }
 
 function causes(error: unknown): unknown[] {

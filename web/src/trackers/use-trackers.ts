@@ -2,6 +2,7 @@
 // the page shows again, and a sync 2 s after a local status change on one of its to-dos.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { loadNativeFetch } from "../lib/shell/native-fetch";
 import { readLocal, writeLocal } from "../lib/local-storage";
 import { inShell } from "../lib/shell/bridge";
 import { newId, nowIso, type Todo, type TodoList } from "../lib/todo-list";
@@ -20,13 +21,6 @@ export interface TrackerConnection {
   connect(key: string): Promise<string | null>;
   disconnect(): Promise<void>;
   syncNow(): void;
-}
-
-/** The page's fetch for tracker requests: the shell's HTTP client inside the app. */
-export async function loadNativeFetch(): Promise<Fetch> {
-  if (!inShell()) return (input, init) => globalThis.fetch(input, init);
-  const { shellFetch } = await import("../lib/shell/http");
-  return shellFetch;
 }
 
 export function useTrackers(
