@@ -2,7 +2,7 @@
 // as soon as it names a new time, or a preset, a calendar day or a half-hour slot.
 import { clsx } from "clsx";
 import { CalendarDays } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
+import { startTransition, useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
 import { presetDate, type PresetKind } from "../../lib/relative-dates";
 import { Popover, PopoverAnchor, PopoverContent, PopoverTrigger } from "../kit/popover";
 import { MonthCalendar } from "./month-calendar";
@@ -58,7 +58,8 @@ export function WhenPicker({ value, onChange, className }: WhenPickerProps) {
     }
     const parsed = parseDueInput(text);
     setTyped({ text, parsed });
-    if (parsed) emit(parsed);
+    // The field echoes the key at once; what the owner redraws for a new time can follow.
+    if (parsed) startTransition(() => emit(parsed));
   };
 
   const pick = (date: Date) => {
