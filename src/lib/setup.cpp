@@ -133,6 +133,9 @@ shell::Result<void> setup_app(shell::App& app, SetupInputs in) {
   auto icon = in.make_tray(tray, std::move(callbacks));
   if (!icon) return shell::fail(icon.error());
   installed().tray = std::move(icon.value());
+
+  // 9. Quick Add's first show finds its page laid out and painted.
+  if (shell::Window* popover = app.window("popover")) popover->prepare_first_show();
   return {};
 }
 

@@ -49,6 +49,9 @@ class Window {
   virtual void start_dragging() = 0;
   virtual void set_theme(Theme theme) = 0;
   virtual std::string title() const = 0;
+  // For a hidden window shown later: once its page has loaded and settled, lays it out and
+  // paints it once where it cannot be seen, so the first show finds a drawn page.
+  virtual void prepare_first_show() {}
 };
 
 class App {

@@ -243,8 +243,12 @@ class Driver:
         return self._execute_async(body, *args, timeout=timeout)
 
     def wait_ready(self, label: str, timeout=PATIENCE):
-        wait_for(lambda: self.eval(label, "return document.readyState === 'complete' && !!window.__QUORBEL__"),
-                 timeout=timeout, what=f"page of {label}")
+        # The popover is mapped once, off screen, to draw its first frame after its page settles;
+        # its map state is only its own once that is over.
+        ready = "document.readyState === 'complete' && !!window.__QUORBEL__"
+        if label == "popover":
+            ready += " && !!window.__quorbelUnseenFrameOver"
+        wait_for(lambda: self.eval(label, f"return {ready}"), timeout=timeout, what=f"page of {label}")
 
     def invoke(self, label: str, command: str, args=None, timeout=30):
         result = self.eval_async(label, """

@@ -12,6 +12,16 @@ from harness import PATIENCE, X, seed_store, stamp, store_file, todo, wait_for
 
 ROWS = "[data-testid=todo-titles] [data-todo-id]"
 INPUT = "[data-testid=todo-input]"
+# Records the focused flag of each "window://focus" event the popover's page hears from now on.
+FOCUS_EVENTS = """
+window.__focusEvents = [];
+if (!window.__focusListening) {
+  window.__focusListening = true;
+  window.__QUORBEL__.listen('window://focus', (e) => {
+    if (e.payload.label === 'popover') window.__focusEvents.push(e.payload.focused);
+  });
+}
+"""
 
 
 @pytest.fixture
@@ -57,6 +67,22 @@ def click(app, x, wid, css, text=None, double=False, button="1"):
     x.xdotool("click", *(["--repeat", "2", "--delay", "80"] if double else []), button)
 
 
+def test_at_start_its_page_is_painted_once_unseen_and_the_main_window_keeps_the_focus(desktop, start_app, x):
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [todo("Renew the passport", 0)]}})
+    app = start_app()
+    main, wid = x.window("main", app.app_pid()), x.window("popover", app.app_pid())
+    app.wait_ready("main")
+    wait_for(lambda: x.focused() == main, what="the main window to have the focus")
+    app.wait_ready("popover")
+    assert app.eval("popover", "return performance.getEntriesByType('paint').length") > 0
+    assert app.eval("popover", "return [document.visibilityState, document.hasFocus()]") == ["hidden", False]
+    assert not x.mapped(wid) and x.focused() == main
+    # The first show puts it back where it belongs, on the screen.
+    open_popover(app, x)
+    g = x.geometry(wid)
+    assert g.x >= 0 and g.y >= 0 and (g.width, g.height) == (340, 460)
+
+
 def test_the_shortcut_opens_it_focused_and_a_line_adds_a_to_do_first_in_the_main_window(desktop, start_app, x):
     seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [todo("Renew the passport", 0)]}})
     app = start_app()
@@ -95,6 +121,7 @@ def test_the_shortcut_opens_it_focused_and_a_line_adds_a_to_do_first_in_the_main
         wait_for(lambda: app.eval("popover", f"return document.querySelector('{INPUT}').value") == "Half",
                  what="the text typed")
         app.eval("popover", f"document.querySelector('{INPUT}').dataset.before = '1'")
+        app.eval("popover", FOCUS_EVENTS)
         if hide == "shortcut":
             x.key("ctrl+alt+space")
         else:
@@ -104,6 +131,9 @@ def test_the_shortcut_opens_it_focused_and_a_line_adds_a_to_do_first_in_the_main
         wait_for(lambda: app.eval("popover", f"return !document.querySelector('{INPUT}').dataset.before"),
                  what=f"a new input after hiding by {hide}")
         assert app.eval("popover", f"return document.querySelector('{INPUT}').value") == "Half"
+        # The shell's own focus event tells of the loss and of the gain, however the window hid.
+        wait_for(lambda: app.eval("popover", "return window.__focusEvents")[-1:] == [True], what="the focus event")
+        assert app.eval("popover", "return window.__focusEvents") == [False, True]
         x.key("Escape")
         wait_for(lambda: app.eval("popover", f"return document.querySelector('{INPUT}').value") == "",
                  what="the text cleared")

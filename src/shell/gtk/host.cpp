@@ -21,6 +21,7 @@
 #include "main-context.hpp"
 #include "platform/page-language.hpp"
 #include "shell/assets.hpp"
+#include "shell/focus-record.hpp"
 #include "shell/log.hpp"
 #include "shell/runtime.hpp"
 
@@ -91,21 +92,23 @@ class HostWindow final : public Window {
   HostImpl& host() const { return host_; }
 
   void show() override {
+    end_unseen_frame();
     gtk_window_set_focus_on_map(gtk(), config_.focusable);
     gtk_widget_show_all(window_);
     if (config_.focusable) gtk_window_present(gtk());
   }
   void show_without_focus() override {
+    end_unseen_frame();
     gtk_window_set_focus_on_map(gtk(), FALSE);
     gtk_widget_show_all(window_);
   }
-  void hide() override { gtk_widget_hide(window_); }
+  void hide() override;
   void set_focus() override {
     if (!config_.focusable) return;
     gtk_window_present_with_time(gtk(), gtk_get_current_event_time());
   }
   void unminimize() override { gtk_window_deiconify(gtk()); }
-  bool is_visible() const override { return gtk_widget_get_visible(window_); }
+  bool is_visible() const override { return gtk_widget_get_visible(window_) && unseen_ != Unseen::Mapped; }
   bool is_focused() const override { return gtk_window_is_active(gtk()); }
   bool is_minimized() const override {
     GdkWindow* w = gtk_widget_get_window(window_);
@@ -124,11 +127,15 @@ class HostWindow final : public Window {
     if (!config_.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
   }
   void set_position(double x, double y) override {
+    if (unseen_ == Unseen::Mapped) {
+      kept_x_ = static_cast<int>(x), kept_y_ = static_cast<int>(y);
+      return;
+    }
     gtk_window_move(gtk(), static_cast<int>(x), static_cast<int>(y));
   }
   Rect outer_frame() const override {
     GdkWindow* w = gtk_widget_get_window(window_);
-    if (!w || !gtk_widget_get_visible(window_)) return inner_frame();
+    if (!w || !is_visible()) return inner_frame();
     GdkRectangle frame;
     gdk_window_get_frame_extents(w, &frame);
     return {double(frame.x), double(frame.y), double(frame.width), double(frame.height)};
@@ -136,6 +143,7 @@ class HostWindow final : public Window {
   Rect inner_frame() const override {
     int x = 0, y = 0, width = 0, height = 0;
     gtk_window_get_position(gtk(), &x, &y);
+    if (unseen_ == Unseen::Mapped) x = kept_x_, y = kept_y_;
     gtk_window_get_size(gtk(), &width, &height);
     return {double(x), double(y), double(width), double(height)};
   }
@@ -160,11 +168,18 @@ class HostWindow final : public Window {
     const char* t = gtk_window_get_title(gtk());
     return t ? t : "";
   }
+  void prepare_first_show() override;
+  void map_unseen();
+  void end_unseen_frame();
 
   bool on_top_ = false;
-  bool reported_focus_ = false;  // the focus state the window-event handler last heard
+  FocusRecord focus_;  // the focus state the window-event handler last heard
   WebKitUserScript* cookie_script_ = nullptr;  // the page's cookies as of its next load
   Theme theme_ = Theme::System;
+  // The unseen first frame: not asked for, waiting for the page to settle, mapped off screen, over.
+  enum class Unseen { No, Waiting, Mapped, Over };
+  Unseen unseen_ = Unseen::No;
+  int kept_x_ = 0, kept_y_ = 0;  // where the window stands once the unseen frame is over
 
  private:
   HostImpl& host_;
@@ -360,21 +375,139 @@ struct HostImpl final : Host, App {
   WebKitUserScript* make_cookie_script() const;
   void on_cookie(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply);
 
-  // GTK counts a keyboard grab (the global shortcut's own, while its key is down) and the
-  // hand-over from pointer focus to real focus as a focus loss; the X server knows better.
   // Every window is checked, since a focus that moves during a grab tells GTK nothing.
   void sync_focus() {
     std::vector<HostWindow*> all;
     for (auto& w : windows_) all.push_back(w.get());
     for (HostWindow* w : all) {
-      bool active = gtk_window_is_active(w->gtk()) || holds_x_focus(GTK_WIDGET(w->gtk()));
-      if (active == w->reported_focus_) continue;
-      w->reported_focus_ = active;
-      if (window_events_)
-        window_events_(*this, w->label(), WindowEvent{active ? WindowEventKind::Focused : WindowEventKind::Blurred});
+      GtkWidget* widget = GTK_WIDGET(w->gtk());
+      auto change = w->focus_.update(
+          holds_focus(gtk_widget_get_mapped(widget), gtk_window_is_active(w->gtk()), holds_x_focus(widget)));
+      if (change && window_events_)
+        window_events_(*this, w->label(), WindowEvent{*change ? WindowEventKind::Focused : WindowEventKind::Blurred});
     }
   }
 };
+
+// A window hidden while a grab holds the focus (the shortcut's own press) gets no focus-out from
+// GTK, so the hide itself is the loss; without it the next gain would go unreported.
+void HostWindow::hide() {
+  if (unseen_ == Unseen::Mapped) end_unseen_frame();
+  gtk_widget_hide(window_);
+  host_.sync_focus();
+}
+
+// Until a hidden view has been mapped once, WebKit has neither laid its page out at the window's
+// size nor painted it; the first show then waits for both (a few hundred milliseconds with a
+// long list). So once the page has settled, the window is mapped once where nothing can see it:
+// off every monitor, left alone by the window manager (so no focus, no taskbar entry, no
+// placement of its own), fully transparent. After one painted frame it is unmapped and its own
+// settings come back. A show or hide asked for meanwhile ends it first.
+constexpr const char* kSettleScript = R"JS(
+await new Promise((resolve) => {
+  let quiet = 0;
+  const done = () => { observer.disconnect(); clearTimeout(quiet); clearTimeout(limit); resolve(null); };
+  const observer = new MutationObserver(() => { clearTimeout(quiet); quiet = setTimeout(done, 300); });
+  const limit = setTimeout(done, 5000);
+  observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  quiet = setTimeout(done, 300);
+});
+return null;
+)JS";
+// Two frames, then a task after the second: by then it has been painted.
+constexpr const char* kPaintedScript = R"JS(
+await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => resolve(null);
+  channel.port2.postMessage(0);
+})));
+return null;
+)JS";
+constexpr guint kUnseenFrameLimitMs = 2000;
+
+bool is_own_page(WebKitWebView* view);
+
+// Runs `script` in the window's page, then `then` on the window if it still exists.
+void run_then(HostWindow& w, const char* script, void (HostWindow::*then)()) {
+  struct After {
+    HostImpl* host;
+    std::string label;
+    void (HostWindow::*then)();
+  };
+  webkit_web_view_call_async_javascript_function(
+      w.view(), script, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<After> after(static_cast<After*>(data));
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result,
+                                                                                     nullptr)) {
+          g_object_unref(value);
+        }
+        if (auto* w = static_cast<HostWindow*>(after->host->window(after->label))) (w->*after->then)();
+      },
+      new After{&w.host(), w.label(), then});
+}
+
+// End-to-end tests wait for this mark before they look at the window's map state.
+void mark_unseen_frame_over(WebKitWebView* view) {
+  if (!automation_on) return;
+  webkit_web_view_call_async_javascript_function(view, "window.__quorbelUnseenFrameOver = true;", -1, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void HostWindow::prepare_first_show() {
+  if (unseen_ != Unseen::No || gtk_widget_get_visible(window_)) return;
+  unseen_ = Unseen::Waiting;
+  if (is_own_page(view_) && !webkit_web_view_is_loading(view_)) run_then(*this, kSettleScript, &HostWindow::map_unseen);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                     auto* w = static_cast<HostWindow*>(data);
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     if (w->unseen_ == Unseen::Waiting) run_then(*w, kSettleScript, &HostWindow::map_unseen);
+                     if (w->unseen_ == Unseen::Over) mark_unseen_frame_over(view);
+                   }),
+                   this);
+}
+
+void HostWindow::map_unseen() {
+  GdkWindow* own = gtk_widget_get_window(window_);
+  if (unseen_ != Unseen::Waiting) return;
+  if (gtk_widget_get_visible(window_) || !own || !GDK_IS_X11_WINDOW(own)) return end_unseen_frame();
+  gtk_window_get_position(gtk(), &kept_x_, &kept_y_);
+  unseen_ = Unseen::Mapped;
+  gdk_window_set_override_redirect(own, TRUE);
+  gtk_window_set_accept_focus(gtk(), FALSE);
+  gtk_window_set_focus_on_map(gtk(), FALSE);
+  gtk_widget_set_opacity(window_, 0);
+  gtk_window_move(gtk(), -30000, -30000);
+  gtk_widget_show_all(window_);
+  run_then(*this, kPaintedScript, &HostWindow::end_unseen_frame);
+  // A page that never paints (a stopped web process) does not keep the window mapped.
+  struct Limit {
+    HostImpl* host;
+    std::string label;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kUnseenFrameLimitMs,
+      +[](gpointer data) -> gboolean {
+        auto* limit = static_cast<Limit*>(data);
+        if (auto* w = static_cast<HostWindow*>(limit->host->window(limit->label))) w->end_unseen_frame();
+        return G_SOURCE_REMOVE;
+      },
+      new Limit{&host_, config_.label}, +[](gpointer data) { delete static_cast<Limit*>(data); });
+}
+
+void HostWindow::end_unseen_frame() {
+  if (unseen_ == Unseen::Mapped) {
+    gtk_widget_hide(window_);
+    if (GdkWindow* own = gtk_widget_get_window(window_)) gdk_window_set_override_redirect(own, FALSE);
+    gtk_widget_set_opacity(window_, 1);
+    gtk_window_set_accept_focus(gtk(), config_.focusable);
+    gtk_window_set_focus_on_map(gtk(), config_.focus && config_.focusable);
+    gtk_window_move(gtk(), kept_x_, kept_y_);
+  }
+  if (unseen_ == Unseen::No || unseen_ == Unseen::Over) return;
+  unseen_ = Unseen::Over;
+  if (is_own_page(view_)) mark_unseen_frame_over(view_);
+}
 
 // ---- the asset scheme ----
 

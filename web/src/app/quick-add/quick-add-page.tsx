@@ -90,10 +90,9 @@ export function QuickAddView({ store }: { store: TodoListApi }) {
 }
 
 /**
- * Calls `onGain` once each time the window gains the focus after losing it. The shell's focus
- * event does not come again after the window was hidden by its shortcut or the tray icon (it
- * never heard the loss), so the page's own focus, blur and visibility events count too; one
- * loss lets one gain through, however many of them report it.
+ * Calls `onGain` once each time the window gains the focus after losing it. The page's own
+ * focus, blur and visibility events count as well as the shell's focus event, whichever comes
+ * first; one loss lets one gain through, however many of them report it.
  */
 export function useFocusGains(onGain: () => void): void {
   useEffect(() => {
