@@ -112,6 +112,7 @@ def test_an_icon_click_toggles_the_popover_under_the_click_kept_on_screen(watche
 
 def test_the_shortcut_press_toggles_the_popover_and_the_release_does_nothing(app, x):
     popover = x.window("popover", app.app_pid())
+    app.wait_ready("popover")
     assert not x.mapped(popover)
 
     # Held down: shown once (key repeat does not toggle it back); let go: nothing changes.
@@ -231,6 +232,7 @@ def test_the_popover_hides_when_it_loses_the_focus(desktop, app, x, target):
         other = x.window("xmessage")
         x.wait_mapped(other)
 
+    app.wait_ready("popover")
     x.key("ctrl+alt+space")
     x.wait_mapped(popover)
     wait_for(lambda: x.focused() == popover, what="the popover to have the focus")
@@ -245,6 +247,7 @@ def test_the_popover_stays_up_when_it_opens_under_the_pointer_with_the_focus_on_
     # Without a window manager (or with one that leaves the focus on the root window) the window
     # under the pointer holds the keyboard until the popover takes the focus for itself.
     popover = x.window("popover", app.app_pid())
+    app.wait_ready("popover")
     x.key("ctrl+alt+space")
     shown = x.wait_mapped(popover)
     x.key("ctrl+alt+space")
