@@ -67,6 +67,7 @@ bench: build
 	/usr/bin/python3 tests/bench/trackers.py $(BUILD)
 	/usr/bin/python3 tests/bench/dictation.py $(BUILD)
 	/usr/bin/python3 tests/bench/when_field.py $(BUILD)
+	/usr/bin/python3 tests/bench/task_sheet.py $(BUILD)
 	cd web && npx vitest bench --run
 
 clean:

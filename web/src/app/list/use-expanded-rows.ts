@@ -49,3 +49,9 @@ export function useExpandedRows() {
   const toggle = useCallback((id: string) => setExpanded(id, !read().has(id)), []);
   return { isExpanded, toggle, setExpanded };
 }
+
+/** The same setting by the name the task sheet uses. */
+export function useExpandedTodos() {
+  const { isExpanded, setExpanded: set } = useExpandedRows();
+  return { isExpanded, setExpanded: set };
+}

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { emptyDraft, draftFromTodo, type TodoDraft } from "../form/todo-draft";
@@ -88,8 +88,26 @@ describe("the task sheet", () => {
     fireEvent.change(title, { target: { value: "" } });
     expect(updates).toEqual([]);
     fireEvent.change(title, { target: { value: "Write the\nreport" } });
-    expect(updates).toEqual([["t1", { title: "Write the report" }]]);
+    expect((title as HTMLTextAreaElement).value).toBe("Write the report");
+    await waitFor(() => expect(updates).toEqual([["t1", { title: "Write the report" }]]));
     expect(screen.getByRole("status").textContent).toContain("Saved");
+  });
+
+  it("writes what was typed when the sheet closes before typing pauses", () => {
+    const updates: Array<[string, Partial<Todo>]> = [];
+    render(<Harness start={[stored]} openId="t1" updates={updates} />);
+    fireEvent.change(screen.getByRole("textbox", { name: "Title" }), { target: { value: "Write it" } });
+    expect(updates).toEqual([]);
+    fireEvent.click(screen.getByRole("button", { name: "Close task" }));
+    expect(updates).toEqual([["t1", { title: "Write it" }]]);
+  });
+
+  it("writes nothing for a title left blank when the sheet closes", () => {
+    const updates: Array<[string, Partial<Todo>]> = [];
+    render(<Harness start={[stored]} openId="t1" updates={updates} />);
+    fireEvent.change(screen.getByRole("textbox", { name: "Title" }), { target: { value: "" } });
+    fireEvent.click(screen.getByRole("button", { name: "Close task" }));
+    expect(updates).toEqual([]);
   });
 
   it("adds a sub-task on Enter and keeps the field for the next", () => {

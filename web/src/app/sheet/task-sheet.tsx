@@ -1,7 +1,7 @@
 // The editor of one to-do in the right drawer: every change is saved as soon as it differs.
 import { clsx } from "clsx";
 import { CheckIcon, ClockIcon, CornerDownLeftIcon, EllipsisIcon, XIcon } from "lucide-react";
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { activityText, viaLabel } from "../../lib/activity";
 import { dueLabel, timeAgo } from "../../lib/relative-dates";
 import type { ActivityEntry, Attachment, Label, PaletteKey, Project, Todo } from "../../lib/todo-list";
@@ -19,11 +19,14 @@ import { Popover, PopoverContent, PopoverTrigger } from "../kit/popover";
 import { Textarea } from "../kit/textarea";
 import { isTouchLayout } from "../../lib/look/touch";
 import { LabelChip } from "../list/label-chip";
+import { openLink } from "../kit/open-link";
 import { useSections, useShares, useStatuses } from "../root/contexts";
 import { sheetUpdate } from "./sheet-save";
 import "./sheet.css";
 
 export const SAVED_MS = 2600;
+/** How long typing in the title or note pauses before the text is written. */
+export const TYPING_PAUSE_MS = 300;
 
 export interface TaskSheetProps {
   todo: Todo | null;
@@ -82,8 +85,29 @@ export function TaskSheet(props: TaskSheetProps) {
   const subtaskField = useRef<HTMLInputElement>(null);
   const noteRef = useRef<NoteHandle>(null);
 
+  // Typed text is written once typing pauses (or the sheet closes or moves on), so a key costs
+  // only the field's own render, not a change of the whole list.
+  const typing = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // The draft and the stored copy it was last compared with; no copy until the draft is filled.
+  const drafted = useRef<{ d: typeof d; todo: Todo | null }>({ d, todo: null });
+  const writeRef = useRef(onUpdate);
+  writeRef.current = onUpdate;
+  const flush = useCallback(() => {
+    if (typing.current) clearTimeout(typing.current);
+    typing.current = null;
+    const { d: lastDraft, todo: lastTodo } = drafted.current;
+    if (!lastTodo) return;
+    const update = sheetUpdate(lastDraft, lastTodo, new Date().toISOString());
+    if (Object.keys(update).length === 0) return;
+    // What was written is what the stored copy now holds, as far as this sheet knows.
+    drafted.current = { d: lastDraft, todo: null };
+    writeRef.current(lastTodo.id, update);
+    setSaved({ id: lastTodo.id, at: Date.now() });
+  }, []);
+
   const shownId = shown?.id ?? null;
   useLayoutEffect(() => {
+    flush();
     if (!shown) return;
     reset(shown, null);
     setSubtaskText("");
@@ -103,7 +127,15 @@ export function TaskSheet(props: TaskSheetProps) {
   useEffect(() => {
     const before = last.current;
     last.current = { id: todo?.id ?? null, todo };
-    if (!todo || before.id !== todo.id || !before.todo) return;
+    if (!todo) {
+      flush();
+      return;
+    }
+    if (before.id !== todo.id || !before.todo) {
+      drafted.current = { d, todo: null };
+      return;
+    }
+    drafted.current = { d, todo };
     if (before.todo !== todo) {
       const outside = draftOutsideChanges(d, before.todo, todo);
       if (Object.keys(outside).length > 0) {
@@ -112,10 +144,19 @@ export function TaskSheet(props: TaskSheetProps) {
       }
     }
     const update = sheetUpdate(d, todo, new Date().toISOString());
-    if (Object.keys(update).length === 0) return;
-    onUpdate(todo.id, update);
-    recordSave(todo.id);
-  }, [d, todo, patch, onUpdate]);
+    if (Object.keys(update).length === 0) {
+      if (typing.current) clearTimeout(typing.current);
+      typing.current = null;
+      return;
+    }
+    if (Object.keys(update).every((field) => field === "title" || field === "note")) {
+      if (typing.current) clearTimeout(typing.current);
+      typing.current = setTimeout(flush, TYPING_PAUSE_MS);
+      return;
+    }
+    flush();
+  }, [d, todo, patch, flush]);
+  useEffect(() => flush, [flush]);
 
   useEffect(() => {
     if (props.focusSubtask === 0) return;
@@ -244,9 +285,9 @@ export function TaskSheet(props: TaskSheetProps) {
         <DrawerBody className="sheet-body">
           {imported && (
             <p className="sheet-source">
-              <a href={imported.url} target="_blank" rel="noreferrer">
+              <button type="button" className="sheet-source-link" onClick={() => openLink(imported.url)}>
                 {TRACKERS[imported.app]} {imported.key ?? ""}
-              </a>{" "}
+              </button>{" "}
               {"Its title, description" + (imported.app === "asana" ? " and due date" : ", due date and priority") + " are kept as "}
               {TRACKERS[imported.app]}
               {" has them."}
