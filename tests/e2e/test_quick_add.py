@@ -2,7 +2,9 @@
 a line and Enter add a to-do that the main window shows first and without a project, ticking it
 completes it in both windows, Escape on the empty input hides the window, and editing a to-do's
 reminder in its dialog (calendar, time slots, selects) never takes the X focus away, so the
-window stays up. Keys and clicks go through the X server, as a user's would."""
+window stays up. At start its page is painted once without being seen or taking the focus, and
+the shell's focus event tells of every hide and show. Keys and clicks go through the X server,
+as a user's would."""
 
 import json
 

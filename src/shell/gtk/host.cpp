@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -477,7 +478,17 @@ void HostWindow::map_unseen() {
   gtk_window_set_accept_focus(gtk(), FALSE);
   gtk_window_set_focus_on_map(gtk(), FALSE);
   gtk_widget_set_opacity(window_, 0);
-  gtk_window_move(gtk(), -30000, -30000);
+  // Above and left of every monitor, by its own size: far enough, and well inside X's 16-bit
+  // coordinates at any scale.
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  int left = 0, top = 0, width = 0, height = 0;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    left = std::min(left, area.x), top = std::min(top, area.y);
+  }
+  gtk_window_get_size(gtk(), &width, &height);
+  gtk_window_move(gtk(), left - width - 100, top - height - 100);
   gtk_widget_show_all(window_);
   run_then(*this, kPaintedScript, &HostWindow::end_unseen_frame);
   // A page that never paints (a stopped web process) does not keep the window mapped.
