@@ -240,8 +240,8 @@ export function TaskSheet(props: TaskSheetProps) {
               aria-label={shown.done ? "Mark not done" : "Mark done"}
               onCheckedChange={() => props.onToggle(shown.id)}
             />
-            <DrawerTitle asChild>
-              <Textarea
+            <DrawerTitle className="sr-only">{shown.title || "Untitled"}</DrawerTitle>
+            <Textarea
                 className={clsx("sheet-title", shown.done && "is-done", shown.urgent && !shown.done && "is-urgent")}
                 rows={1}
                 value={d.title}
@@ -256,7 +256,6 @@ export function TaskSheet(props: TaskSheetProps) {
                   }
                 }}
               />
-            </DrawerTitle>
             <DropdownMenu>
               <DropdownMenuTrigger asChild>
                 <Button variant="ghost" size="icon-sm" aria-label="More">
