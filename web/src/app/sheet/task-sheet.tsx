@@ -271,6 +271,10 @@ export function TaskSheet(props: TaskSheetProps) {
                 <DropdownMenuItem
                   variant="destructive"
                   onSelect={() => {
+                    // Text still waiting to be written goes with the to-do.
+                    if (typing.current) clearTimeout(typing.current);
+                    typing.current = null;
+                    drafted.current = { d, todo: null };
                     props.onDelete(shown.id);
                     props.onClose();
                   }}
