@@ -49,6 +49,9 @@ def test_a_typed_line_fills_the_fields_and_keeps_a_clean_title(desktop, start_ap
     called = wait_for(lambda: next((t for t in stored_todos(desktop) if t["title"] == "Call the plumber"), None),
                       what="the second to-do saved")
     assert opened == called["id"] and called["dueAt"]
+    # The new to-do's task sheet is a modal drawer: closed before the composer is used again.
+    app.eval("main", "window.__quorbelRoot.ops.setSheetTodo(null)")
+    wait_for(lambda: not app.eval("main", "return !!document.querySelector('[data-slot=sheet-content]')"), what="the sheet closed")
 
     # Escape closes an open composer and adds nothing.
     app.eval("main", "window.__quorbelRoot.ops.newTodo()")
