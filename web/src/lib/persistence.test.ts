@@ -186,6 +186,28 @@ describe("the debounced save", () => {
     });
   });
 
+  it("in the shell, a flush while a write is under way waits for that write (a quit must not cut it off)", async () => {
+    const s = new FakeShell();
+    const p = await fresh({ shell: s });
+    let open!: () => void;
+    const gate = new Promise<void>((resolve) => (open = resolve));
+    const invoke = s.invoke.bind(s);
+    s.invoke = async (command, args) => {
+      if (command === "plugin:store|save") await gate;
+      return invoke(command, args);
+    };
+    p.scheduleSave(list("one"));
+    await vi.advanceTimersByTimeAsync(300);
+    let flushed = false;
+    void p.flushSave().then(() => (flushed = true));
+    await vi.advanceTimersByTimeAsync(50);
+    expect(flushed).toBe(false);
+    open();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(flushed).toBe(true);
+    expect(s.saved?.data).toEqual(list("one"));
+  });
+
   it("a save at once inside the window writes the latest state and cancels the timer", async () => {
     const p = await fresh();
     p.scheduleSave(list("draft"));

@@ -263,7 +263,8 @@ export function flushSave(): Promise<void> {
   }
   const doc = pending;
   pending = undefined;
-  if (doc === undefined) return Promise.resolve();
+  // Nothing new to write, but a write may be under way: a quit must wait for it too.
+  if (doc === undefined) return pageFlags().shell ? writes : Promise.resolve();
 
   if (!pageFlags().shell) {
     // Synchronous on purpose: it has to be done before a closing tab is gone.
