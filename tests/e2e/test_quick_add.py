@@ -136,6 +136,9 @@ def test_the_shortcut_opens_it_focused_and_a_line_adds_a_to_do_first_in_the_main
         # The shell's own focus event tells of the loss and of the gain, however the window hid.
         wait_for(lambda: app.eval("popover", "return window.__focusEvents")[-1:] == [True], what="the focus event")
         assert app.eval("popover", "return window.__focusEvents") == [False, True]
+        # The new input takes the focus once it is built; Escape goes to whatever has it.
+        wait_for(lambda: app.eval("popover", "return document.activeElement && document.activeElement.matches(arguments[0])",
+                                  INPUT), what="the new input focused")
         x.key("Escape")
         wait_for(lambda: app.eval("popover", f"return document.querySelector('{INPUT}').value") == "",
                  what="the text cleared")
