@@ -220,7 +220,8 @@ function QuickAddInput({
   focus: boolean;
 }) {
   const input = useRef<HTMLInputElement>(null);
-  useEffect(() => {
+  // Focused in the same task that builds it: a key arriving in between would reach no field.
+  useLayoutEffect(() => {
     if (focus) input.current?.focus({ preventScroll: true });
     // Only when built: a closing dialog hands the focus back itself.
     // eslint-disable-next-line react-hooks/exhaustive-deps
