@@ -138,6 +138,42 @@ def test_a_stored_light_theme_paints_light_while_the_toast_stays_dark(app):
     assert max(r, g, b) < 60, (r, g, b)
 
 
+# The main panel's shadows and edge are a pre-painted image: it must look like the box shadow it
+# stands in for, in either theme, and follow a theme change.
+PANEL_EDGE = """
+const r = document.querySelector('[data-slot=sidebar-inset]').getBoundingClientRect();
+const css = getComputedStyle(document.querySelector('[data-slot=sidebar-inset]'));
+return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, shadow: css.boxShadow, image: css.borderImageSource};
+"""
+
+
+def test_the_main_panel_wears_a_pre_painted_shadow_that_looks_like_the_box_shadow(app):
+    app.eval("main", "localStorage.setItem('quorbel:glass', 'off')")
+    images = {}
+    for theme in ("light", "dark"):
+        app.eval("main", f"localStorage.setItem('{THEME_KEY}', '{theme}')")
+        reload(app, "main")
+        wait_for(lambda: app.eval("main", "return document.documentElement.hasAttribute('data-panel-shadow')"
+                                          " && !!document.querySelector('[data-slot=sidebar-inset]')"),
+                 what=f"the pre-painted panel shadow in {theme}")
+        edge = app.eval("main", PANEL_EDGE)
+        assert edge["shadow"] == "none" and edge["image"].startswith('url("data:image/png'), edge
+        images[theme] = edge["image"]
+        # Beside the panel's left edge, above and below the sidebar's list, and in its corners.
+        left, top, bottom = int(edge["left"]), int(edge["top"]), int(edge["bottom"])
+        points = [(left - 1, 40), (left - 4, 40), (left - 12, 40), (left - 1, bottom - 20), (left - 4, bottom - 20),
+                  (left, top + 1), (left + 1, top + 1), (left, bottom - 2), (left + 1, bottom - 1), (left, 40)]
+        painted = app.screenshot("main")
+        app.eval("main", "document.documentElement.removeAttribute('data-panel-shadow')")
+        wait_for(lambda: app.eval("main", PANEL_EDGE)["shadow"] != "none", what="the plain box shadow back")
+        plain = app.screenshot("main")
+        app.eval("main", "document.documentElement.setAttribute('data-panel-shadow', '')")
+        for point in points:
+            a, b = png_pixel(painted, *point)[:3], png_pixel(plain, *point)[:3]
+            assert max(abs(p - q) for p, q in zip(a, b)) <= 6, (theme, point, a, b)
+    assert images["light"] != images["dark"]
+
+
 # ---- the tray title ----
 
 def test_the_tray_title_counts_open_urgent_to_dos_outside_the_backlog(desktop, watcher, start_app):

@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { inShell } from "../lib/shell/bridge";
 import { watchGlass } from "../lib/look/glass";
+import { watchPanelShadow } from "../lib/look/panel-shadow";
 import { hasChromiumBrand, insertRefraction } from "../lib/look/refraction";
 import { keepTouchDensity } from "../lib/look/touch";
 import { App } from "./root/app";
@@ -13,6 +14,7 @@ if (hasChromiumBrand()) insertRefraction();
 // The desktop shell always runs on a computer, so being in the shell means vibrancy.
 if (inShell()) document.documentElement.setAttribute("data-vibrancy", "");
 watchGlass();
+watchPanelShadow();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
