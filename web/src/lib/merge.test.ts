@@ -68,6 +68,16 @@ describe("mergeRecords", () => {
     expect(merged).toBe(winner === "local" ? local : incoming);
   });
 
+  it("keeps the local record on a tie with the same record, whatever its key order or undefined keys", () => {
+    const local = { id: "a", updatedAt: T0, title: "x", tags: ["p", { q: 1 }], note: undefined } as unknown as R;
+    const same = { tags: ["p", { q: 1 }], title: "x", updatedAt: T0, id: "a" } as unknown as R;
+    const locals = deepFreeze([local]);
+    expect(mergeRecords(locals, deepFreeze([same]))).toBe(locals);
+    for (const other of [{ ...same, tags: ["p", { q: 2 }] }, { ...same, note: "n" }, { ...same, tags: ["p"] }, { ...same, title: null }]) {
+      expect(mergeRecords(locals, [other as unknown as R])[0]).toBe(other);
+    }
+  });
+
   it("keeps local order, replaces in place and appends new incoming records", () => {
     const a = rec("a", T0, "a");
     const a2 = rec("a", T1, "a'");
@@ -142,6 +152,11 @@ describe("mergeTodoLists", () => {
     const differs = mergeTodoLists(local, doc({ todos: [rec("t", T0)], theme: "dark" }));
     expect(differs).not.toBe(local);
     expect(differs.todos).toBe(local.todos);
+  });
+
+  it("gives back the list itself for a copy of its own save, read back as JSON", () => {
+    const local = doc({ version: 1, todos: [rec("t", T1, "x"), { ...rec("u", T0), parentId: undefined }], labels: [rec("l", T0)] });
+    expect(mergeTodoLists(local, JSON.parse(JSON.stringify(local)))).toBe(local);
   });
 
   it("does not throw on documents that are not objects", () => {

@@ -88,6 +88,36 @@ function incomingWins(incoming: AnyRecord, filed: AnyRecord): boolean {
   return updatedAtMs(incoming) >= updatedAtMs(filed);
 }
 
+/** Equal as JSON would write them: key order and keys holding undefined don't count. */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  if (Array.isArray(a)) {
+    const other = b as unknown[];
+    if (a.length !== other.length) return false;
+    for (let i = 0; i < a.length; i++) if (!sameJson(a[i], other[i])) return false;
+    return true;
+  }
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  let count = 0;
+  for (const key in x) {
+    if (x[key] === undefined) continue;
+    if (!sameJson(x[key], y[key])) return false;
+    count++;
+  }
+  for (const key in y) if (y[key] !== undefined) count--;
+  return count === 0;
+}
+
+// A tie goes to the incoming record, unless it is the same record: then the local one is
+// kept, so a copy of the list's own save merges to the list itself.
+function replaces(incoming: AnyRecord, filed: AnyRecord): boolean {
+  if (!incomingWins(incoming, filed)) return false;
+  return incoming.updatedAt !== filed.updatedAt || !sameJson(incoming, filed);
+}
+
 // Both sides are known to hold records only.
 function mergeValid<T extends RecordBase>(a: readonly T[], b: readonly T[]): T[] {
   if (b.length === 0) {
@@ -117,7 +147,7 @@ function mergeValid<T extends RecordBase>(a: readonly T[], b: readonly T[]): T[]
       index.set(r.id, out.length);
       out.push(r);
       changed = true;
-    } else if (out[at] !== r && incomingWins(r as AnyRecord, out[at] as AnyRecord)) {
+    } else if (out[at] !== r && replaces(r as AnyRecord, out[at] as AnyRecord)) {
       out[at] = r;
       changed = true;
     }
@@ -128,7 +158,7 @@ function mergeValid<T extends RecordBase>(a: readonly T[], b: readonly T[]): T[]
 }
 
 /**
- * Union by id, later stamp wins, ties go to `b`. Local order is kept and new records of
+ * Union by id, later stamp wins, ties go to `b` unless the two are the same record. Local order is kept and new records of
  * `b` follow. Gives back `a` (or `b`) itself when the result is exactly that array.
  */
 export function mergeRecords<T extends RecordBase>(a: readonly T[], b: readonly T[]): T[] {

@@ -101,6 +101,14 @@ describe("dailyCounts and streakLength", () => {
     expect(counts).toEqual([0, 1, 1]);
   });
 
+  it("counts the same events again a day later, and back, from the day asked for", () => {
+    const events = [done(0), done(1)];
+    const tomorrow = new Date(2026, 5, 11, 9, 0, 0);
+    expect(dailyCounts(events, 3, NOW)).toEqual([0, 1, 1]);
+    expect(dailyCounts(events, 3, tomorrow)).toEqual([1, 1, 0]);
+    expect(dailyCounts(events, 3, NOW.getTime())).toEqual([0, 1, 1]);
+  });
+
   it.each([
     [[1, 0, 2, 3, 1], 3],
     [[5, 5, 5, 0], 0],

@@ -1,9 +1,35 @@
 // What was done and deleted, by day: the events, the day counts and streak, the day's summary
 // and the scrubber's time range. Pure, so the panel, the keyboard's undo and the tests share it.
 
-import { dayOffset, MINUTE_MS, HOUR_MS } from "../../lib/relative-dates";
+import { dayOffset, MINUTE_MS, HOUR_MS, startOfDay, type DateInput } from "../../lib/relative-dates";
 import { isLive } from "../../lib/todo-tree";
 import { projectColour, type Project, type Todo } from "../../lib/todo-list";
+
+// The panel counts the days of the same few thousand event times on every change of the
+// list; each answer holds for as long as today is the same day.
+const offsets = new Map<string, number>();
+let offsetsNow = NaN;
+let offsetsDay = NaN;
+
+/** `dayOffset` of an event's time, remembered for the rest of the day. */
+export function eventDayOffset(at: string, now: DateInput = Date.now()): number {
+  const nowMs = typeof now === "number" ? now : now instanceof Date ? now.getTime() : Date.parse(now);
+  if (nowMs !== offsetsNow) {
+    const day = startOfDay(now).getTime();
+    offsetsNow = nowMs;
+    if (day !== offsetsDay || offsets.size > 50_000) {
+      offsets.clear();
+      offsetsDay = day;
+    }
+  }
+  if (!Number.isFinite(offsetsDay)) return dayOffset(at, now);
+  let offset = offsets.get(at);
+  if (offset === undefined) {
+    offset = dayOffset(at, now);
+    offsets.set(at, offset);
+  }
+  return offset;
+}
 
 export interface ActivityEvent {
   at: string;
@@ -59,7 +85,7 @@ export function dailyCounts(events: readonly ActivityEvent[], days = 14, now: Da
   const counts = new Array<number>(days).fill(0);
   for (const event of events) {
     if (event.kind !== "done") continue;
-    const k = -dayOffset(event.at, now);
+    const k = -eventDayOffset(event.at, now);
     if (Number.isNaN(k) || k < 0 || k >= days) continue;
     counts[days - 1 - k] += eventWeight(event);
   }
@@ -96,7 +122,7 @@ export function daySummary(
   let done = 0;
   let urgentCleared = 0;
   for (const event of events) {
-    if (event.kind !== "done" || dayOffset(event.at, day) !== 0) continue;
+    if (event.kind !== "done" || eventDayOffset(event.at, day) !== 0) continue;
     const weight = eventWeight(event);
     done += weight;
     if (event.todo.urgent) urgentCleared += 1;
@@ -154,7 +180,7 @@ export function subtaskText(n: number): string {
 
 /** Today's events, oldest first. */
 export function todaysEvents(events: readonly ActivityEvent[], now: Date | number = Date.now()): ActivityEvent[] {
-  return events.filter((e) => dayOffset(e.at, now) === 0).reverse();
+  return events.filter((e) => eventDayOffset(e.at, now) === 0).reverse();
 }
 
 export interface RewindRange {

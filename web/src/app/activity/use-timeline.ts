@@ -2,8 +2,8 @@
 // the streak, and which past days are unfolded.
 
 import { useCallback, useMemo, useState } from "react";
-import { dayHeading, dayOffset } from "../../lib/relative-dates";
-import { dailyCounts, streakLength, type ActivityEvent } from "./timeline";
+import { dayHeading } from "../../lib/relative-dates";
+import { dailyCounts, eventDayOffset, streakLength, type ActivityEvent } from "./timeline";
 
 export interface ActivityDay {
   daysAgo: number;
@@ -14,7 +14,7 @@ export interface ActivityDay {
 export function activityDays(events: readonly ActivityEvent[], now: number = Date.now()): ActivityDay[] {
   const days: ActivityDay[] = [];
   for (const event of events) {
-    const daysAgo = -dayOffset(event.at, now);
+    const daysAgo = -eventDayOffset(event.at, now);
     const last = days[days.length - 1];
     if (last && last.daysAgo === daysAgo) last.events.push(event);
     else days.push({ daysAgo, label: dayHeading(event.at, now), events: [event] });
