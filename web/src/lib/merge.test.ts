@@ -6,6 +6,7 @@ import {
   mergeRecords,
   mergeTodoLists,
   purgeTodoList,
+  sameFingerprint,
   recordCollections,
   updatedAtMs,
 } from "./merge";
@@ -161,6 +162,25 @@ describe("mergeTodoLists", () => {
 
   it("does not throw on documents that are not objects", () => {
     expect(mergeTodoLists(null as unknown as TodoList, doc({ todos: [rec("t", T0)] })).todos).toEqual([rec("t", T0)]);
+  });
+});
+
+describe("sameFingerprint", () => {
+  const a = rec("a", T0);
+  const b = rec("b", T1);
+  it.each<[string, Record<string, unknown>, Record<string, unknown>, boolean]>([
+    ["the same records in the same order", { todos: [a, b] }, { todos: [{ ...a }, { ...b }] }, true],
+    ["the same records in another order", { todos: [a, b] }, { todos: [b, a] }, true],
+    ["a newer stamp", { todos: [a, b] }, { todos: [a, rec("b", T0)] }, false],
+    ["a deleted mark", { todos: [a] }, { todos: [{ ...a, deleted: true }] }, false],
+    ["false and no deleted mark alike", { todos: [{ ...a, deleted: false }] }, { todos: [a] }, true],
+    ["a record more", { todos: [a] }, { todos: [a, b] }, false],
+    ["an empty collection and none", { todos: [a], labels: [] }, { todos: [a] }, true],
+    ["a record in another collection", { todos: [a] }, { todos: [], labels: [a] }, false],
+  ])("%s", (_, l, r, same) => {
+    const [x, y] = [doc(l), doc(r)];
+    expect(sameFingerprint(x, y)).toBe(same);
+    expect(listFingerprint(x) === listFingerprint(y)).toBe(same);
   });
 });
 

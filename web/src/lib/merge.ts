@@ -200,6 +200,29 @@ function stampText(value: unknown): string {
   return typeof value === "string" ? value : String(value);
 }
 
+/**
+ * `listFingerprint(a) === listFingerprint(b)`, without building and sorting the lines when
+ * the two list the same records in the same order, as two copies of one save do.
+ */
+export function sameFingerprint(a: TodoList, b: TodoList): boolean {
+  const x = asDoc(a);
+  const y = asDoc(b);
+  const records = (d: Doc, key: string) => (isRecordArray(d[key]) ? (d[key] as AnyRecord[]) : []);
+  for (const key of new Set([...collectionsOf(x), ...collectionsOf(y)])) {
+    const xs = records(x, key);
+    const ys = records(y, key);
+    if (xs.length !== ys.length) return listFingerprint(a) === listFingerprint(b);
+    for (let i = 0; i < xs.length; i++) {
+      const p = xs[i];
+      const q = ys[i];
+      if (p.id !== q.id || stampText(p.updatedAt) !== stampText(q.updatedAt) || !p.deleted !== !q.deleted) {
+        return listFingerprint(a) === listFingerprint(b);
+      }
+    }
+  }
+  return true;
+}
+
 /** One sorted line per record (`key/id@updatedAt`, `!` when deleted): equal texts, equal records. */
 export function listFingerprint(doc: TodoList): string {
   const d = asDoc(doc);

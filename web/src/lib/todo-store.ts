@@ -2,7 +2,7 @@
 // outside changes, applies every operation, writes the history lines and schedules the save.
 // `useTodoList` (use-todo-list.ts) only connects it to React.
 import { computeActivityEntries, addCommentEntry, deleteCommentEntry } from "./activity";
-import { isRecord, listFingerprint, markAllDeleted, mergeTodoLists, purgeTodoList } from "./merge";
+import { isRecord, markAllDeleted, mergeTodoLists, purgeTodoList, sameFingerprint } from "./merge";
 import {
   flushSave,
   loadTodoListOnce,
@@ -245,7 +245,7 @@ function sameRecords(merged: TodoList, incoming: TodoList): boolean {
       break;
     }
   }
-  return identical || listFingerprint(merged) === listFingerprint(incoming);
+  return identical || sameFingerprint(merged, incoming);
 }
 
 export function createTodoStore(deps: TodoStoreDeps = pageDeps()): TodoStore {

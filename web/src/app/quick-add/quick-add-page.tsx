@@ -3,7 +3,7 @@
 // focus, so nothing here opens a native pop-up.
 
 import { ArrowUpRight, Plus } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTheme } from "../../lib/look/useTheme";
 import { hideCurrentWindow, onWindowFocusChanged, showMainWindow } from "../../lib/shell/window";
 import type { Project, Todo, TodoList } from "../../lib/todo-list";
@@ -50,8 +50,12 @@ export function QuickAddView({ store }: { store: TodoListApi }) {
   // Each time the window gains the focus its content is built afresh and the input focused.
   useFocusGains(useCallback(() => setMount((n) => n + 1), []));
 
-  const rows = useMemo(() => quickAddRows(store.data), [store.data]);
-  const projects = useMemo(() => quickAddProjects(store.data), [store.data]);
+  // The window is hidden most of the day while the main window changes the list, and both
+  // pages share one thread: the list here follows in a background render that gives way to
+  // whatever else the pages are doing.
+  const listed = useDeferredValue(store.data);
+  const rows = useMemo(() => quickAddRows(listed), [listed]);
+  const projects = useMemo(() => quickAddProjects(listed), [listed]);
   const edited = editing && store.data ? (findTodo(store.data.todos, editing) ?? null) : null;
 
   const add = () => {
