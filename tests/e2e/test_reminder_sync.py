@@ -116,6 +116,8 @@ def test_remind_me_in_an_hour_on_the_banner_moves_the_due_time_and_arms_it_again
     moved = wait_for(lambda: (t := stored_todo(desktop, tid)) and t["dueAt"] != due_at and t,
                      what="the due time to move")
     new_due = ms_of(moved["dueAt"])
+    # An hour from when the press was handled, which lies between the press and now however
+    # slow the machine (2 s of slack between the test's clock and the program's reading of it).
     assert pressed + HOUR_MS - 2000 <= new_due <= time.time() * 1000 + HOUR_MS
     assert not moved["done"]
     # The snoozed copy the banner left is cancelled; the new due time is the one armed.
