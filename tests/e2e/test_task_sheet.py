@@ -110,3 +110,43 @@ def test_a_file_over_ten_megabytes_is_refused(desktop, start_app):
                      what="the refusal")
     assert alert == "That file is 11 MB. Quorbel keeps files up to 10 MB; a link to it will attach."
     assert not stored_todo(desktop, item["id"]).get("attachments")
+
+
+def put(app, css, text):
+    """Replaces a field's text as a paste would, line breaks and all."""
+    app.eval("main", """const f = document.querySelector(arguments[0]);
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(f, arguments[1]);
+      f.dispatchEvent(new Event('input', { bubbles: true }));""", css, text)
+
+
+def test_the_title_and_comment_fields_grow_with_their_text_and_shrink_back(desktop, start_app):
+    item = todo("Plan")
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [item]}})
+    app = start_app()
+    open_sheet(app, item["id"])
+    title = "[data-slot=sheet-content] textarea[aria-label=Title]"
+    comment = "[data-slot=sheet-content] textarea[aria-label='Add a comment']"
+    # This engine has no field-sizing, so the page measures: the field's box and the height its
+    # text needs must agree whatever the text.
+    fit = """const f = document.querySelector(arguments[0]);
+      return { box: f.getBoundingClientRect().height, text: f.scrollHeight + f.offsetHeight - f.clientHeight,
+               overflows: f.scrollHeight > f.clientHeight };"""
+    one_line = app.eval("main", fit, title)
+    assert not one_line["overflows"]
+
+    app.type_text("main", title, " the figures for the spring and the autumn, with the appendix and its tables")
+    wait_for(lambda: app.eval("main", fit, title)["box"] > one_line["box"] * 1.5, what="the title on more lines")
+    grown = app.eval("main", fit, title)
+    assert not grown["overflows"] and abs(grown["box"] - grown["text"]) <= 1
+    # Cleared, it comes back to one line and never saves an empty title.
+    put(app, title, "Plan")
+    wait_for(lambda: app.eval("main", fit, title)["box"] == one_line["box"], what="the title back on one line")
+
+    # The comment box starts at two rows and stops growing at 160 px, scrolling beyond.
+    two_rows = app.eval("main", fit, comment)
+    app.type_text("main", comment, "one")
+    assert app.eval("main", fit, comment)["box"] == two_rows["box"]
+    put(app, comment, "\n".join(["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"]))
+    wait_for(lambda: app.eval("main", fit, comment)["box"] >= 159, what="the comment box at its tallest")
+    tallest = app.eval("main", fit, comment)
+    assert tallest["box"] <= 161 and tallest["overflows"]

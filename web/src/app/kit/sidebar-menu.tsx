@@ -48,14 +48,16 @@ export function SidebarMenuButton({
       {...props}
     />
   );
-  if (!tooltip) return button;
+  // Only the icon rail has a use for the tooltip. Elsewhere it isn't there at all: an open one,
+  // even hidden, is the top layer and would take the first Escape from the phone sidebar, and a
+  // shut one still costs each of the sidebar's rows a tree of its own on every redraw.
+  const shown = state === "collapsed" && !isMobile;
+  if (!shown && tipOpen) setTipOpen(false);
+  if (!tooltip || !shown) return button;
 
   const content = typeof tooltip === "string" ? { children: tooltip } : tooltip;
-  // Kept shut rather than merely hidden while it has no use: an open tooltip, even a hidden
-  // one, is the top layer and would take the first Escape from the phone sidebar.
-  const shown = state === "collapsed" && !isMobile;
   return (
-    <Tooltip open={shown && tipOpen} onOpenChange={setTipOpen}>
+    <Tooltip open={tipOpen} onOpenChange={setTipOpen}>
       <TooltipTrigger asChild>{button}</TooltipTrigger>
       <TooltipContent side="right" align="center" {...content} />
     </Tooltip>

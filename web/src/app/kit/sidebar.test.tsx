@@ -121,6 +121,45 @@ describe("phone sidebar", () => {
   });
 });
 
+describe("menu button tooltip", () => {
+  it("shows its name beside the icon rail only, and comes back shut after the sidebar was opened", async () => {
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    render(
+      <SidebarProvider>
+        <Sidebar collapsible="icon">
+          <SidebarMenu>
+            <SidebarMenuItem>
+              <SidebarMenuButton tooltip="Inbox">Inbox</SidebarMenuButton>
+            </SidebarMenuItem>
+          </SidebarMenu>
+        </Sidebar>
+        <SidebarTrigger />
+      </SidebarProvider>,
+    );
+    const item = () => screen.getByText("Inbox", { selector: "button" });
+    const tip = () => screen.queryByRole("tooltip");
+    fireEvent.focus(item());
+    expect(tip()).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "Collapse sidebar" }));
+    fireEvent.focus(item());
+    await waitFor(() => expect(tip()?.textContent).toContain("Inbox"));
+
+    fireEvent.click(screen.getByRole("button", { name: "Expand sidebar" }));
+    expect(tip()).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Collapse sidebar" }));
+    expect(tip()).toBeNull();
+    vi.unstubAllGlobals();
+  });
+});
+
 describe("sidebar state cookie", () => {
   it("remembers each desktop toggle for seven days", () => {
     render(<Frame />);
