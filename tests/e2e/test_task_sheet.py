@@ -138,7 +138,7 @@ def test_the_title_and_comment_fields_grow_with_their_text_and_shrink_back(deskt
     wait_for(lambda: app.eval("main", fit, title)["box"] > one_line["box"] * 1.5, what="the title on more lines")
     grown = app.eval("main", fit, title)
     assert not grown["overflows"] and abs(grown["box"] - grown["text"]) <= 1
-    # Cleared, it comes back to one line and never saves an empty title.
+    # Cut back to a short title, it returns to one line.
     put(app, title, "Plan")
     wait_for(lambda: app.eval("main", fit, title)["box"] == one_line["box"], what="the title back on one line")
 

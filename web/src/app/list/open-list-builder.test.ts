@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { deepFreeze, todo } from "../../lib/todo-fixtures";
 import type { CustomStatus, Label, Project, Section, Todo } from "../../lib/todo-list";
 import {
@@ -8,7 +8,9 @@ import {
   lookupOf,
   sortKeyOf,
   sortTodos,
+  searchText,
   viewCounts,
+  warmSearchTexts,
   type OpenListInput,
   type SortKey,
 } from "./open-list-builder";
@@ -303,5 +305,52 @@ describe("viewCounts", () => {
     expect(counts.unfiled).toBe(2);
     expect(counts.open.get("p1")).toBe(1);
     expect(counts.progress.get("p1")).toEqual({ done: 1, total: 4 });
+  });
+});
+
+describe("warming the search texts", () => {
+  // The texts are kept for the very lists of labels and projects they were made with.
+  const noLabels: Label[] = [];
+  const noProjects: Project[] = [];
+  // A to-do that counts how often its text is read.
+  const counted = (title: string) => {
+    const reads = { n: 0 };
+    const item = { ...todo(title) };
+    Object.defineProperty(item, "title", { get: () => (reads.n++, title), enumerable: true });
+    return { item, reads };
+  };
+
+  it("builds each text once after a pause, in slices, so a search then reads none", () => {
+    vi.useFakeTimers();
+    try {
+      const all = Array.from({ length: 300 }, (_, i) => counted(`Task ${i}`));
+      warmSearchTexts(all.map((a) => a.item), noLabels, noProjects);
+      expect(all.every((a) => a.reads.n === 0)).toBe(true);
+      vi.runAllTimers();
+      expect(all.every((a) => a.reads.n === 1)).toBe(true);
+      expect(searchText(all[7].item, noLabels, noProjects)).toBe("task 7\n");
+      expect(all[7].reads.n).toBe(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("stops when told, and a new list of labels is read again", () => {
+    vi.useFakeTimers();
+    try {
+      const one = counted("Call the bank");
+      const stop = warmSearchTexts([one.item], noLabels, noProjects);
+      stop();
+      vi.runAllTimers();
+      expect(one.reads.n).toBe(0);
+      warmSearchTexts([one.item], noLabels, noProjects);
+      vi.runAllTimers();
+      searchText(one.item, noLabels, noProjects);
+      expect(one.reads.n).toBe(1);
+      searchText(one.item, [], noProjects);
+      expect(one.reads.n).toBe(2);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -89,6 +89,27 @@ export function searchText(todo: Todo, labels: readonly Label[], projects: reado
   return text;
 }
 
+/** Work done per slice while warming, short enough that a key typed meanwhile isn't held up. */
+const WARM_SLICE_MS = 4;
+
+/**
+ * Fills the search texts of `todos` in short slices once the list has settled, so the first key
+ * of a search doesn't build them all. Returns what stops it.
+ */
+export function warmSearchTexts(todos: readonly Todo[], labels: readonly Label[], projects: readonly Project[], startMs = 400): () => void {
+  let at = 0;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const slice = () => {
+    const until = performance.now() + WARM_SLICE_MS;
+    while (at < todos.length && performance.now() < until) searchText(todos[at++], labels, projects);
+    timer = at < todos.length ? setTimeout(slice, 0) : null;
+  };
+  timer = setTimeout(slice, startMs);
+  return () => {
+    if (timer) clearTimeout(timer);
+  };
+}
+
 function freshSearchText(todo: Todo, labels: readonly Label[], projects: readonly Project[]): string {
   const parts: string[] = [todo.title ?? "", todo.note ?? ""];
   for (const a of todo.attachments ?? []) parts.push(`${a?.name ?? ""} ${a?.url ?? ""}`);

@@ -19,8 +19,11 @@ import type { ListGroup, ListRow } from "./open-list-builder";
 
 /** Lists up to this long are drawn whole; windowing would only add work. */
 export const WHOLE_LIST = 60;
-/** Entries drawn past each edge of the view (about 300 px): a short scroll shows rows already there. */
-export const OVERSCAN = 8;
+/**
+ * Entries drawn past each edge of the view (about 150 px, more than a wheel step): a short scroll
+ * shows rows already there. Each one more is drawn anew on every change of view or search.
+ */
+export const OVERSCAN = 4;
 /** Drawn before the list's place on screen is known (the first frame, or no layout at all). */
 export const FIRST_DRAWN = 40;
 

@@ -1,6 +1,6 @@
 // The main window's page: the store, the window's state and everything drawn from them.
 
-import { useMemo } from "react";
+import { useEffect, useMemo } from "react";
 import { useTodoList, type TodoListApi } from "../../lib/use-todo-list";
 import { Composer } from "../composer/composer";
 import { MainList } from "../list/main-list";
@@ -11,7 +11,7 @@ import { useDensity } from "../density/use-density";
 import { StatusesDialog } from "../header/statuses-dialog";
 import { useListSettings, type ListSettings } from "../header/use-list-settings";
 import { NotificationsOffBanner } from "../../reminders/notifications-off-banner";
-import { buildOpenList } from "../list/open-list-builder";
+import { buildOpenList, warmSearchTexts } from "../list/open-list-builder";
 import { MainActivityLayout } from "../activity/main-activity-layout";
 import { useMainActivity } from "../activity/use-main-activity";
 import { AddSectionField } from "../board/add-section-field";
@@ -124,6 +124,8 @@ function ListArea({
       }),
     [todos, root.projects, root.labels, root.sections, root.statuses, state.view, tab, query, list.sort, list.group, expanded.isExpanded, activity.ghostTodos],
   );
+  const { labels, projects } = root;
+  useEffect(() => warmSearchTexts(todos, labels, projects), [todos, labels, projects]);
   useMainKeyboard({
     root,
     compact,

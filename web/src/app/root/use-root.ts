@@ -69,6 +69,17 @@ function liveProjectsOf(doc: TodoList | null): Project[] {
   return doc ? doc.projects.filter((project) => isLive(project)).sort((a, b) => a.order - b.order) : [];
 }
 
+/**
+ * The last list again while it holds the same items in the same order: a change of a to-do then
+ * leaves what is keyed on the projects and labels (the search texts, memos) as it was.
+ */
+function useSameItems<T>(items: T[]): T[] {
+  const last = useRef(items);
+  const before = last.current;
+  if (before !== items && (before.length !== items.length || before.some((item, i) => item !== items[i]))) last.current = items;
+  return last.current;
+}
+
 export function useRoot(store: TodoListApi, search: string = typeof location === "undefined" ? "" : location.search) {
   // The hooks run in this order; the ones of services not in this build are their "nothing there".
   const [theme, toggleThemeNow] = useTheme();
@@ -90,8 +101,8 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
   const displayed = stored;
   const loaded = stored !== null;
   const todos = useMemo(() => liveTodosOf(displayed), [displayed]);
-  const projects = useMemo(() => liveProjectsOf(displayed), [displayed]);
-  const labels = useMemo(() => (displayed ? liveLabels(displayed) : []), [displayed]);
+  const projects = useSameItems(useMemo(() => liveProjectsOf(displayed), [displayed]));
+  const labels = useSameItems(useMemo(() => (displayed ? liveLabels(displayed) : []), [displayed]));
   const statuses = useMemo(() => (displayed ? liveStatuses(displayed) : []), [displayed]);
   const sections = useMemo(() => (displayed ? liveSections(displayed) : []), [displayed]);
   // The trackers, Linear, Asana and Jira, after Say it and before the reminders.
