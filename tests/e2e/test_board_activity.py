@@ -108,3 +108,21 @@ def test_the_wrap_picture_is_copied_as_a_png_and_kept_after_quit(desktop, start_
     assert ready and manager.stdout.readline().startswith("stored ")
     after = read_clipboard(desktop, tmp_path / "after-quit.png")
     assert after and png_size(after) == (1200, 680)
+
+
+def test_a_long_history_is_drawn_as_it_is_scrolled_to_its_end(desktop, start_app):
+    done = [todo(f"Finished {n:03d}", order=n, done=True, completedAt=stamp(-60 * n)) for n in range(150)]
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [todo("Still open")] + done}})
+    app = start_app()
+    with_settings(app, activityMode="tabs", showActivity="0")
+    app.click("main", "[data-tab=done]")
+    lines = "return document.querySelectorAll('[data-slot=activity-list] .activity-line').length"
+    wait_for(lambda: app.eval("main", lines) > 0, what="the history")
+    assert app.eval("main", lines) < 150
+
+    def scrolled_to_end():
+        app.eval("main", "const l = document.querySelector('[data-slot=activity-list]'); l.scrollTop = l.scrollHeight;")
+        return app.eval("main", lines) == 150
+
+    wait_for(scrolled_to_end, what="every finished to-do drawn")
+    assert app.eval("main", "return document.querySelector('[data-slot=activity-list] .activity-line:last-of-type .activity-title').textContent") == "Finished 149"

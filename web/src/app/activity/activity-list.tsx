@@ -9,7 +9,8 @@ import type { ActivityDay } from "./use-timeline";
 
 /** Lines drawn at first; more follow as the list is scrolled near its end, so a long history costs only what is seen. */
 const FIRST_LINES = 24;
-const MORE_LINES = 100;
+/** A step small enough to draw between two frames; the steps follow one another while the end is near. */
+const MORE_LINES = 32;
 const ARRIVAL_MS = 1200;
 
 export interface ActivityListProps {
