@@ -1,6 +1,7 @@
 """The page shells as the program serves them: the theme stamp before the first paint, the toast
-that stays dark, the tray title that counts open urgent to-dos outside the backlog, and the main
-window's page on the screen."""
+that stays dark, the panel's pre-painted shadow and the list's fade that look like what they stand
+in for, the tray title that counts open urgent to-dos outside the backlog, and the main window's
+page on the screen."""
 
 import struct
 import time
@@ -80,8 +81,8 @@ def reload(app, label):
                                      " && !window.__old"), what=f"the reloaded page of {label}")
 
 
-def png_pixel(png: bytes, x: int, y: int) -> tuple:
-    """The RGB(A) value at (x, y) of an 8-bit, non-interlaced PNG."""
+def png_line(png: bytes, y: int) -> tuple[bytes, int]:
+    """Row y of an 8-bit, non-interlaced PNG, with its bytes per pixel."""
     assert png[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, header = 8, b"", None
     while pos < len(png):
@@ -113,7 +114,13 @@ def png_pixel(png: bytes, x: int, y: int) -> tuple:
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         prev = line
-    return tuple(prev[x * bpp:(x + 1) * bpp])
+    return bytes(prev), bpp
+
+
+def png_pixel(png: bytes, x: int, y: int) -> tuple:
+    """The RGB(A) value at (x, y) of an 8-bit, non-interlaced PNG."""
+    line, bpp = png_line(png, y)
+    return tuple(line[x * bpp:(x + 1) * bpp])
 
 
 def test_a_stored_light_theme_paints_light_while_the_toast_stays_dark(app):
@@ -172,6 +179,44 @@ def test_the_main_panel_wears_a_pre_painted_shadow_that_looks_like_the_box_shado
             a, b = png_pixel(painted, *point)[:3], png_pixel(plain, *point)[:3]
             assert max(abs(p - q) for p, q in zip(a, b)) <= 6, (theme, point, a, b)
     assert images["light"] != images["dark"]
+
+
+# The list fades out over its last 12 px under a wash of the panel's colour: it must look like
+# the mask it stands in for.
+LIST_CARD = """
+const r = document.querySelector('[data-slot=list-card][data-overflows]').getBoundingClientRect();
+return {left: r.left, right: r.right, bottom: r.bottom};
+"""
+AS_MASK = """
+const s = document.createElement('style'); s.id = 'as-mask';
+s.textContent = '.list-card[data-overflows]::after { display: none !important }' +
+  ' .list-card[data-overflows] > .root-list-area { mask-image: linear-gradient(to bottom, #000 calc(100% - 12px), transparent) }';
+document.head.appendChild(s);
+"""
+
+
+def test_the_list_fades_out_at_its_foot_as_a_mask_would(desktop, start_app):
+    items = [todo(f"Call the supplier about the order {n}", order=n, urgent=n % 3 == 0) for n in range(40)]
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": items}})
+    app = start_app()
+    app.eval("main", "localStorage.setItem('quorbel:glass', 'off')")
+    for theme in ("light", "dark"):
+        app.eval("main", f"localStorage.setItem('{THEME_KEY}', '{theme}')")
+        reload(app, "main")
+        wait_for(lambda: app.eval("main", "return !!document.querySelector('[data-slot=list-card][data-overflows]')"),
+                 what=f"the overflowing list in {theme}")
+        time.sleep(0.5)
+        card = app.eval("main", LIST_CARD)
+        washed = app.screenshot("main")
+        app.eval("main", AS_MASK)
+        time.sleep(0.3)
+        masked = app.screenshot("main")
+        app.eval("main", "document.getElementById('as-mask').remove()")
+        for y in (int(card["bottom"]) - 2, int(card["bottom"]) - 6, int(card["bottom"]) - 11):
+            (a, bpp), (b, _) = png_line(washed, y), png_line(masked, y)
+            for x in range(int(card["left"]) + 2, int(card["right"]) - 2, 3):
+                p, q = a[x * bpp:x * bpp + 3], b[x * bpp:x * bpp + 3]
+                assert max(abs(i - j) for i, j in zip(p, q)) <= 6, (theme, x, y, tuple(p), tuple(q))
 
 
 # ---- the tray title ----
