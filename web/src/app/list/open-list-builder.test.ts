@@ -335,6 +335,20 @@ describe("warming the search texts", () => {
     }
   });
 
+  it("leaves out what a search never reads: done and deleted to-dos", () => {
+    vi.useFakeTimers();
+    try {
+      const [open, done, gone] = [counted("Open"), counted("Done"), counted("Gone")];
+      Object.assign(done.item, { done: true });
+      Object.assign(gone.item, { deleted: true });
+      warmSearchTexts([open.item, done.item, gone.item], noLabels, noProjects);
+      vi.runAllTimers();
+      expect([open.reads.n, done.reads.n, gone.reads.n]).toEqual([1, 0, 0]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("stops when told, and a new list of labels is read again", () => {
     vi.useFakeTimers();
     try {

@@ -93,15 +93,18 @@ export function searchText(todo: Todo, labels: readonly Label[], projects: reado
 const WARM_SLICE_MS = 4;
 
 /**
- * Fills the search texts of `todos` in short slices once the list has settled, so the first key
- * of a search doesn't build them all. Returns what stops it.
+ * Fills the search texts of the open to-dos in short slices once the list has settled, so the
+ * first key of a search doesn't build them all. Returns what stops it.
  */
 export function warmSearchTexts(todos: readonly Todo[], labels: readonly Label[], projects: readonly Project[], startMs = 400): () => void {
   let at = 0;
   let timer: ReturnType<typeof setTimeout> | null = null;
   const slice = () => {
     const until = performance.now() + WARM_SLICE_MS;
-    while (at < todos.length && performance.now() < until) searchText(todos[at++], labels, projects);
+    for (; at < todos.length && performance.now() < until; at++) {
+      const todo = todos[at];
+      if (!todo.done && isLive(todo)) searchText(todo, labels, projects);
+    }
     timer = at < todos.length ? setTimeout(slice, 0) : null;
   };
   timer = setTimeout(slice, startMs);
