@@ -10,7 +10,10 @@ const BARS = [
 ];
 const SOLID: Record<"high" | "medium" | "low", number> = { high: 3, medium: 2, low: 1 };
 
-/** Urgent is an alert, none a dash; the others three ascending bars, as many solid as the level. */
+/**
+ * Urgent is an alert, none a dash; the others three ascending bars, as many solid as the level.
+ * The faint bars are faint in their fill: an opacity would paint each one on a layer of its own.
+ */
 export function PriorityMark({ priority, className, ...props }: ComponentProps<"svg"> & { priority: PriorityChoice }) {
   const common = { "data-slot": "priority-mark", "data-priority": priority, "aria-hidden": true, className: clsx("priority-mark", className) };
   if (priority === "urgent") return <AlertTriangle {...common} {...(props as object)} />;
@@ -19,7 +22,7 @@ export function PriorityMark({ priority, className, ...props }: ComponentProps<"
   return (
     <svg viewBox="0 0 16 16" width="16" height="16" fill="currentColor" {...common} {...props}>
       {BARS.map((bar, i) => (
-        <rect key={bar.x} x={bar.x} y={14 - bar.h} width={2.5} height={bar.h} rx={1} opacity={i < solid ? 1 : 0.28} />
+        <rect key={bar.x} x={bar.x} y={14 - bar.h} width={2.5} height={bar.h} rx={1} fillOpacity={i < solid ? 1 : 0.28} />
       ))}
     </svg>
   );

@@ -41,7 +41,7 @@ export function ProgressRing({ done, total, color, size = 14, className, childre
           stroke={color}
           strokeWidth={PIE_W}
           strokeDasharray={`${share * around} ${around}`}
-          opacity={share === 1 ? 1 : 0.9}
+          strokeOpacity={share === 1 ? 1 : 0.9}
           transform="rotate(-90 8 8)"
         />
       ) : null}
