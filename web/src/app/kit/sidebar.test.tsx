@@ -87,29 +87,37 @@ describe("sidebar shortcut", () => {
   });
 });
 
+// Radix measures open tooltips; jsdom has no ResizeObserver.
+function stubResizeObserver() {
+  vi.stubGlobal(
+    "ResizeObserver",
+    class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    },
+  );
+}
+
+function InboxMenu({ mobile, collapsible }: { mobile?: boolean; collapsible?: "icon" }) {
+  return (
+    <SidebarProvider mobile={mobile}>
+      <Sidebar collapsible={collapsible}>
+        <SidebarMenu>
+          <SidebarMenuItem>
+            <SidebarMenuButton tooltip="Inbox">Inbox</SidebarMenuButton>
+          </SidebarMenuItem>
+        </SidebarMenu>
+      </Sidebar>
+      <SidebarTrigger />
+    </SidebarProvider>
+  );
+}
+
 describe("phone sidebar", () => {
   it("closes on the first Escape and gives focus back to its trigger", async () => {
-    // Radix measures open tooltips; jsdom has no ResizeObserver.
-    vi.stubGlobal(
-      "ResizeObserver",
-      class {
-        observe() {}
-        unobserve() {}
-        disconnect() {}
-      },
-    );
-    render(
-      <SidebarProvider mobile>
-        <Sidebar>
-          <SidebarMenu>
-            <SidebarMenuItem>
-              <SidebarMenuButton tooltip="Inbox">Inbox</SidebarMenuButton>
-            </SidebarMenuItem>
-          </SidebarMenu>
-        </Sidebar>
-        <SidebarTrigger />
-      </SidebarProvider>,
-    );
+    stubResizeObserver();
+    render(<InboxMenu mobile />);
     const trigger = screen.getByRole("button", { name: "Open navigation" });
     fireEvent.click(trigger);
     expect(document.activeElement?.textContent).toBe("Inbox");
@@ -123,26 +131,8 @@ describe("phone sidebar", () => {
 
 describe("menu button tooltip", () => {
   it("shows its name beside the icon rail only, and comes back shut after the sidebar was opened", async () => {
-    vi.stubGlobal(
-      "ResizeObserver",
-      class {
-        observe() {}
-        unobserve() {}
-        disconnect() {}
-      },
-    );
-    render(
-      <SidebarProvider>
-        <Sidebar collapsible="icon">
-          <SidebarMenu>
-            <SidebarMenuItem>
-              <SidebarMenuButton tooltip="Inbox">Inbox</SidebarMenuButton>
-            </SidebarMenuItem>
-          </SidebarMenu>
-        </Sidebar>
-        <SidebarTrigger />
-      </SidebarProvider>,
-    );
+    stubResizeObserver();
+    render(<InboxMenu collapsible="icon" />);
     const item = () => screen.getByText("Inbox", { selector: "button" });
     const tip = () => screen.queryByRole("tooltip");
     fireEvent.focus(item());
