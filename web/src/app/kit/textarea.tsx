@@ -49,6 +49,7 @@ function textHeight(node: HTMLTextAreaElement): number {
     twin = document.createElement("textarea");
     twin.setAttribute("aria-hidden", "true");
     twin.tabIndex = -1;
+    twin.spellcheck = false;
     twin.style.cssText =
       "position:absolute;top:0;left:-10000px;height:auto;min-height:0;max-height:none;overflow:hidden;visibility:hidden;pointer-events:none;resize:none";
     document.body.appendChild(twin);
