@@ -52,6 +52,23 @@ describe("features follow the handlers", () => {
     expect(row("a").hasAttribute("data-swipe-row")).toBe(swipe);
   });
 
+  it("a row at rest sets no swipe offset; a swipe moves it with the finger, and it comes back when the tray shuts", () => {
+    show(MAIN(handlers()));
+    const offset = () => row("a").style.getPropertyValue("--swipe-x");
+    expect(offset()).toBe("");
+    const body = row("a").querySelector(".row-body")!;
+    const at = (x: number) => ({ touches: [{ clientX: x, clientY: 20 }] });
+    fireEvent.touchStart(body, at(300));
+    fireEvent.touchMove(body, at(280));
+    fireEvent.touchMove(body, at(260));
+    expect(parseFloat(offset())).toBeLessThan(0);
+    // A quick swipe is a flick: the tray stays open until the row is tapped.
+    fireEvent.touchEnd(body);
+    expect(offset()).toBe("-160px");
+    fireEvent.click(row("a"));
+    expect(offset()).toBe("");
+  });
+
   it("without a note handler a click on the title selects and a double click edits", () => {
     const h = handlers();
     show(QUICK_ADD(h));

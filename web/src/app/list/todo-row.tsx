@@ -155,10 +155,9 @@ function TodoRowView({
     onShowNote?.(todo);
   };
   const stop = (event: { stopPropagation(): void }) => event.stopPropagation();
-  const rowStyle = {
-    ...style,
-    "--swipe-x": `${swipe.offset}px`,
-  } as CSSProperties;
+  // At rest a row has no style of its own (the swipe offset falls back to 0): rows alike then
+  // share their computed style, which a thousand-row list pays for on every change of view.
+  const rowStyle = swipe.offset !== 0 ? ({ ...style, "--swipe-x": `${swipe.offset}px` } as CSSProperties) : style;
 
   return (
     <li
