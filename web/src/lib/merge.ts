@@ -158,8 +158,9 @@ function mergeValid<T extends RecordBase>(a: readonly T[], b: readonly T[]): T[]
 }
 
 /**
- * Union by id, later stamp wins, ties go to `b` unless the two are the same record. Local order is kept and new records of
- * `b` follow. Gives back `a` (or `b`) itself when the result is exactly that array.
+ * Union by id, later stamp wins, ties go to `b` unless the two are the same record. Local
+ * order is kept and new records of `b` follow. Gives back `a` (or `b`) itself when the result
+ * is exactly that array.
  */
 export function mergeRecords<T extends RecordBase>(a: readonly T[], b: readonly T[]): T[] {
   const left = isRecordArray(a) ? a : Array.isArray(a) ? (a as unknown[]).filter(isRecord) as unknown as T[] : [];

@@ -2,6 +2,7 @@
 // that copies (or, on touch, shares) the day as a picture.
 
 import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { computedColours } from "../../lib/look/computed-colour";
 import { reducedMotion } from "../../lib/look/view-transition";
 import { Button } from "../kit/button";
 import { drawShareCard, loadCardFonts, shareCard } from "./share-card";
@@ -37,14 +38,7 @@ function useCountUp(target: number): number {
 
 /** A project colour variable as the canvas needs it: its computed value. */
 function computedColour(color: string | null): string {
-  if (!color) return "";
-  const probe = document.createElement("span");
-  probe.style.color = color;
-  probe.style.display = "none";
-  document.body.appendChild(probe);
-  const value = getComputedStyle(probe).color;
-  probe.remove();
-  return value;
+  return color ? computedColours([color])[0] : "";
 }
 
 type Phase = "idle" | "working" | "copied" | "shared" | "unsupported";

@@ -31,6 +31,7 @@ import {
 } from "react";
 import { createPortal } from "react-dom";
 import { hapticTap } from "../../lib/shell/haptic";
+import { useSameItems } from "../../lib/use-same-items";
 import type { CustomStatus, Label, Project, Todo } from "../../lib/todo-list";
 import { useShares, useStatuses } from "../root/contexts";
 import type { PriorityChoice } from "../../lib/todo-status";
@@ -260,13 +261,6 @@ interface ListBodyProps {
 
 const NO_GROUPS: readonly ListGroup[] = [];
 
-/** The array given, or the one given before when it holds the very same items. */
-function useSameItems<T>(items: readonly T[]): readonly T[] {
-  const kept = useRef(items);
-  const old = kept.current;
-  if (old !== items && (old.length !== items.length || old.some((item, i) => item !== items[i]))) kept.current = items;
-  return kept.current;
-}
 const NO_PROJECTS: readonly Project[] = [];
 const NO_LABELS: readonly Label[] = [];
 

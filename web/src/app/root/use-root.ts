@@ -12,6 +12,7 @@ import { liveLabelIds, liveLabels, liveSections, toggleId } from "../../lib/todo
 import { projectPalette, type Project, type Todo, type TodoList } from "../../lib/todo-list";
 import { liveStatuses, priorityPatch, statusPickOf, type PriorityChoice } from "../../lib/todo-status";
 import type { TodoListApi } from "../../lib/use-todo-list";
+import { useSameItems } from "../../lib/use-same-items";
 import { useCompletionDelay } from "../list/use-completion-delay";
 import { useConnections } from "../../trackers/use-connections";
 import { loadDescription } from "../editor/load-description";
@@ -67,17 +68,6 @@ function liveTodosOf(doc: TodoList | null): Todo[] {
 
 function liveProjectsOf(doc: TodoList | null): Project[] {
   return doc ? doc.projects.filter((project) => isLive(project)).sort((a, b) => a.order - b.order) : [];
-}
-
-/**
- * The last list again while it holds the same items in the same order: a change of a to-do then
- * leaves what is keyed on the projects and labels (the search texts, memos) as it was.
- */
-function useSameItems<T>(items: T[]): T[] {
-  const last = useRef(items);
-  const before = last.current;
-  if (before !== items && (before.length !== items.length || before.some((item, i) => item !== items[i]))) last.current = items;
-  return last.current;
 }
 
 export function useRoot(store: TodoListApi, search: string = typeof location === "undefined" ? "" : location.search) {

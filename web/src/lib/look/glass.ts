@@ -9,6 +9,7 @@
 
 import { inShell, invoke } from "../shell/bridge";
 import { readLocal, writeLocal } from "../local-storage";
+import { computedColours } from "./computed-colour";
 
 export const GLASS_KEY = "quorbel:glass";
 
@@ -23,11 +24,7 @@ export function glassEnabled(): boolean {
 
 /** Reads the page's --frame colour as sRGB fractions, by painting it on a 1 x 1 canvas. */
 export function probeFrameColour(): Rgb {
-  const probe = document.createElement("div");
-  probe.style.cssText = "position:absolute;width:0;height:0;visibility:hidden;color:var(--frame)";
-  (document.body ?? document.documentElement).appendChild(probe);
-  const colour = getComputedStyle(probe).color;
-  probe.remove();
+  const [colour] = computedColours(["var(--frame)"]);
 
   let context: CanvasRenderingContext2D | null = null;
   try {

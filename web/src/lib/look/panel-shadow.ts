@@ -4,6 +4,8 @@
 // for the whole panel; the image is a copy. The style sheet keeps the plain box shadow
 // for wherever no image could be made (no canvas, tokens not loaded yet).
 
+import { computedColours } from "./computed-colour";
+
 /** How far the shadows reach outside the panel, and how far the slices reach into it. */
 export const SHADOW_OUTSET = 40;
 const REACH = 48;
@@ -81,21 +83,12 @@ export function drawPanelShadow(look: PanelLook, scale: number, make: () => Canv
 export function readPanelLook(root: HTMLElement = document.documentElement): PanelLook | null {
   const radius = parseFloat(getComputedStyle(root).getPropertyValue("--velmo-radius-panel"));
   if (!Number.isFinite(radius)) return null;
-  const probe = document.createElement("div");
-  probe.style.cssText = "position:absolute;width:0;height:0;visibility:hidden";
-  (document.body ?? root).appendChild(probe);
-  const colour = (token: string) => {
-    probe.style.color = `var(${token})`;
-    return getComputedStyle(probe).color;
-  };
-  const look = {
-    radius,
-    near: colour("--velmo-color-shadow-control"),
-    far: colour("--velmo-color-shadow-window"),
-    edge: colour("--velmo-color-border-default"),
-  };
-  probe.remove();
-  return look;
+  const [near, far, edge] = computedColours([
+    "var(--velmo-color-shadow-control)",
+    "var(--velmo-color-shadow-window)",
+    "var(--velmo-color-border-default)",
+  ]);
+  return { radius, near, far, edge };
 }
 
 /** Paints the image and stamps the root so the panel wears it; clears the stamp where none could be made. */
