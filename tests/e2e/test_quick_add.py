@@ -41,6 +41,14 @@ def stored_todos(desktop):
     return [t for t in json.loads(store_file(desktop).read_text())["data"]["todos"] if not t.get("deleted")]
 
 
+KEYBOARD_IN_INPUT = {"mapped": True, "x focus": True, "page focus": True, "input focused": True}
+
+
+def keyboard_state(app, x, wid):
+    page = app.eval("popover", "return [document.hasFocus(), !!document.activeElement?.matches(arguments[0])]", INPUT)
+    return {"mapped": x.mapped(wid), "x focus": x.focused() == wid, "page focus": page[0], "input focused": page[1]}
+
+
 def open_popover(app, x):
     wid = x.window("popover", app.app_pid())
     app.wait_ready("popover")
@@ -48,9 +56,7 @@ def open_popover(app, x):
              what="the Quick Add list")
     x.key("ctrl+alt+space")
     x.wait_mapped(wid)
-    wait_for(lambda: x.focused() == wid, what="the popover to have the focus")
-    wait_for(lambda: app.eval("popover", "return document.activeElement && document.activeElement.matches(arguments[0])",
-                              INPUT), what="the input focused")
+    wait_for(lambda: keyboard_state(app, x, wid) == KEYBOARD_IN_INPUT, what="the input to have the keyboard")
     return wid
 
 
@@ -136,12 +142,16 @@ def test_the_shortcut_opens_it_focused_and_a_line_adds_a_to_do_first_in_the_main
         # The shell's own focus event tells of the loss and of the gain, however the window hid.
         wait_for(lambda: app.eval("popover", "return window.__focusEvents")[-1:] == [True], what="the focus event")
         assert app.eval("popover", "return window.__focusEvents") == [False, True]
-        # The new input takes the focus once it is built; Escape goes to whatever has it.
-        wait_for(lambda: app.eval("popover", "return document.activeElement && document.activeElement.matches(arguments[0])",
-                                  INPUT), what="the new input focused")
+        # The new input takes the focus once it is built; Escape goes to whatever has the
+        # keyboard, so the window must hold it too (the input is focused as it is built, which
+        # may come before the page itself hears of the focus).
+        wait_for(lambda: keyboard_state(app, x, wid) == KEYBOARD_IN_INPUT, what="the new input to have the keyboard")
         x.key("Escape")
-        wait_for(lambda: app.eval("popover", f"return document.querySelector('{INPUT}').value") == "",
-                 what="the text cleared")
+        try:
+            wait_for(lambda: app.eval("popover", f"return document.querySelector('{INPUT}').value") == "",
+                     what="the text cleared")
+        except TimeoutError as error:
+            raise AssertionError(f"Escape left the text after hiding by {hide}: {keyboard_state(app, x, wid)}") from error
         x.key("Escape")
         x.wait_mapped(wid, False)
 
