@@ -5,7 +5,6 @@ page on the screen."""
 
 import struct
 import time
-import uuid
 import zlib
 
 import pytest
@@ -260,12 +259,17 @@ def contrast(a: str, b: str) -> float:
     return (la + 0.05) / (lb + 0.05)
 
 
-def test_the_toast_buttons_are_readable_on_the_dark_card(app):
+def test_the_toast_buttons_are_readable_on_the_dark_card(desktop, start_app):
+    # The reminder's to-do is in the list and due: the main window keeps the centre in step
+    # with its list, and would cancel a reminder whose to-do it doesn't have.
+    due = "2026-03-01T09:00:00.000Z"
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [todo("Pay the rent", 0, id="t-rent", dueAt=due)]}})
+    app = start_app()
     # Light main window: the toast stays dark all the same.
     app.eval("main", f"localStorage.setItem('{THEME_KEY}', 'light')")
     reload(app, "main")
     at = (app.eval("main", "return Date.now()") // 1000 + 3) * 1000
-    app.invoke("main", "schedule", {"id": f"quorbel:{uuid.uuid4()}:2026-03-01T09:00:00.000Z", "title": "Pay the rent",
+    app.invoke("main", "schedule", {"id": f"quorbel:t-rent:{due}", "title": "Pay the rent",
                                     "body": "Home", "at": at, "repeating": False})
     app.wait_ready("toast")
     wait_for(lambda: app.eval("toast", "return document.querySelectorAll('article.toast .toast-btn').length"),
