@@ -126,3 +126,26 @@ def test_a_long_history_is_drawn_as_it_is_scrolled_to_its_end(desktop, start_app
 
     wait_for(scrolled_to_end, what="every finished to-do drawn")
     assert app.eval("main", "return document.querySelector('[data-slot=activity-list] .activity-line:last-of-type .activity-title').textContent") == "Finished 149"
+
+
+def test_the_tab_indicator_stays_under_the_chosen_tab_as_tabs_and_counts_change(desktop, start_app):
+    open_ = [todo(f"Open {n}", order=n) for n in range(10)]
+    done = [todo(f"Finished {n}", order=20 + n, done=True, completedAt=stamp(-60 * n)) for n in range(3)]
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": open_ + done}})
+    app = start_app()
+    with_settings(app, activityMode="tabs", showActivity="0")
+    # The indicator's place and width, and the chosen tab's own, with its count.
+    place = """
+        const bar = document.querySelector('[data-slot=list-tabs]');
+        const on = bar.querySelector('[role=tab][aria-selected=true]');
+        return [on.dataset.tab, on.querySelector('.activity-tab-count').textContent,
+                bar.style.getPropertyValue('--velmo-indicator-x') === on.offsetLeft + 'px' &&
+                bar.style.getPropertyValue('--velmo-indicator-width') === on.offsetWidth + 'px'];"""
+    wait_for(lambda: app.eval("main", place) == ["todo", "10", True], what="the indicator under Open")
+    app.click("main", "[data-tab=done]")
+    wait_for(lambda: app.eval("main", place) == ["done", "3", True], what="the indicator under Done")
+    app.click("main", "[data-tab=todo]")
+    wait_for(lambda: app.eval("main", place) == ["todo", "10", True], what="the indicator back under Open")
+    # Ticking a row takes a digit off the Open count: the tab narrows and the indicator with it.
+    app.click("main", "[data-todo-id] [data-slot=checkbox]")
+    wait_for(lambda: app.eval("main", place) == ["todo", "9", True], what="the indicator under the narrower Open")

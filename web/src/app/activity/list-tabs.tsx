@@ -20,6 +20,17 @@ export interface ListTabsProps {
   latestId: string | null;
 }
 
+/** Puts the sliding indicator under the chosen tab; a value is only written when it changed. */
+function placeIndicator(group: HTMLElement) {
+  const on = group.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+  if (!on) return;
+  const set = (name: string, value: string) => {
+    if (group.style.getPropertyValue(name) !== value) group.style.setProperty(name, value);
+  };
+  set("--velmo-indicator-x", `${on.offsetLeft}px`);
+  set("--velmo-indicator-width", `${on.offsetWidth}px`);
+}
+
 export function ListTabs({ open, backlog, review, done, latestId }: ListTabsProps) {
   const bar = useRef<HTMLDivElement>(null);
   const tabs: Array<{ key: TabChoice; label: string; tab: TabCount }> = [];
@@ -29,13 +40,20 @@ export function ListTabs({ open, backlog, review, done, latestId }: ListTabsProp
   if (done) tabs.push({ key: "done", label: "Done", tab: done });
   const chosen = tabs.find((t) => t.tab.active)?.key ?? "todo";
 
+  // Measured when the choice or the set of tabs changes, and after a layout that resized a tab
+  // (a count grew a digit). Never on every render: a read here lays out the whole page, list
+  // included, before its own frame would.
+  const shown = tabs.map((t) => t.key).join(" ");
   useLayoutEffect(() => {
     const group = bar.current;
-    const on = group?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    if (!group || !on) return;
-    group.style.setProperty("--velmo-indicator-x", `${on.offsetLeft}px`);
-    group.style.setProperty("--velmo-indicator-width", `${on.offsetWidth}px`);
-  });
+    if (!group) return;
+    const measure = () => placeIndicator(group);
+    measure();
+    const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    sizes?.observe(group);
+    for (const tab of group.querySelectorAll('[role="tab"]')) sizes?.observe(tab);
+    return () => sizes?.disconnect();
+  }, [chosen, shown]);
 
   const onKeyDown = (event: KeyboardEvent) => {
     const step = event.key === "ArrowRight" ? 1 : event.key === "ArrowLeft" ? -1 : 0;

@@ -127,6 +127,14 @@ describe("buildOpenList: filters", () => {
   ])("%s", (_, more, expected) => {
     expect(rowIds(input(list, more))).toEqual(expected);
   });
+
+  it("a search, another view and a changed list each start from the list as it is now", () => {
+    expect(rowIds(input(list, { query: "zzz" }))).toEqual([]);
+    expect(rowIds(input(list, { view: "p1" }))).toEqual(["a"]);
+    const changed = [...list.slice(1), todo("g", { order: 6, projectId: "p1" })];
+    expect(rowIds(input(changed, { view: "p1" }))).toEqual(["g"]);
+    expect(rowIds(input(list))).toEqual(["a", "b", "d"]);
+  });
 });
 
 describe("buildOpenList: search", () => {

@@ -269,19 +269,52 @@ export function effectiveGroup(group: GroupKey, view: string): GroupKey {
   return group === "project" && view !== ALL_VIEW ? "none" : group;
 }
 
-export function buildOpenList(input: OpenListInput): OpenList {
-  const { todos, view, tab } = input;
+/** A view's open to-dos in order, before any search: the part a key of a search doesn't change. */
+interface ViewBase {
+  lookup: Lookup;
+  /** The category of each live open to-do. */
+  category: ReadonlyMap<string, Category>;
+  open: readonly Todo[];
+}
+
+// Kept per list of to-dos, by view and tab, for as long as that list is the current one.
+const viewBases = new WeakMap<readonly Todo[], Map<string, ViewBase>>();
+
+function viewBaseOf(todos: readonly Todo[], view: string, tab: ListTab | null): ViewBase {
+  let byView = viewBases.get(todos);
+  if (!byView) viewBases.set(todos, (byView = new Map()));
+  const key = `${tab ?? ""}\u0000${view}`;
+  const kept = byView.get(key);
+  if (kept) return kept;
   const live = todos.filter((t) => isLive(t));
   const lookup = lookupOf(live);
   const category = new Map<string, Category>();
+  const open = live
+    .filter((t) => !t.done)
+    .sort(byOrder)
+    .filter((t) => {
+      const c = categoryOf(lookup, t);
+      category.set(t.id, c);
+      return passesView(t, view) && passesTab(c, tab);
+    });
+  const base = { lookup, category, open };
+  byView.set(key, base);
+  return base;
+}
+
+export function buildOpenList(input: OpenListInput): OpenList {
+  const { todos, view, tab } = input;
+  const base = viewBaseOf(todos, view, tab);
+  const { lookup } = base;
+  // Anything else (the rewind's ghosts) is placed by this call alone.
+  const category = new Map<string, Category>();
   const catOf = (t: Todo) => {
-    let c = category.get(t.id);
+    let c = base.category.get(t.id) ?? category.get(t.id);
     if (!c) category.set(t.id, (c = categoryOf(lookup, t)));
     return c;
   };
   const passes = (t: Todo) => passesView(t, view) && passesTab(catOf(t), tab);
-
-  let open = live.filter((t) => !t.done).sort(byOrder).filter(passes);
+  let open = [...base.open];
   const openCount = open.length;
 
   const q = normaliseQuery(input.query);
