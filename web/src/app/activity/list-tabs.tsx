@@ -2,6 +2,7 @@
 
 import { clsx } from "clsx";
 import { useLayoutEffect, useRef, type KeyboardEvent } from "react";
+import { placeIndicator } from "../kit/indicator";
 
 export type TabChoice = "backlog" | "todo" | "review" | "done";
 
@@ -20,17 +21,6 @@ export interface ListTabsProps {
   latestId: string | null;
 }
 
-/** Puts the sliding indicator under the chosen tab; a value is only written when it changed. */
-function placeIndicator(group: HTMLElement) {
-  const on = group.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-  if (!on) return;
-  const set = (name: string, value: string) => {
-    if (group.style.getPropertyValue(name) !== value) group.style.setProperty(name, value);
-  };
-  set("--velmo-indicator-x", `${on.offsetLeft}px`);
-  set("--velmo-indicator-width", `${on.offsetWidth}px`);
-}
-
 export function ListTabs({ open, backlog, review, done, latestId }: ListTabsProps) {
   const bar = useRef<HTMLDivElement>(null);
   const tabs: Array<{ key: TabChoice; label: string; tab: TabCount }> = [];
@@ -47,7 +37,10 @@ export function ListTabs({ open, backlog, review, done, latestId }: ListTabsProp
   useLayoutEffect(() => {
     const group = bar.current;
     if (!group) return;
-    const measure = () => placeIndicator(group);
+    const measure = () => {
+      const on = group.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+      if (on) placeIndicator(group, on);
+    };
     measure();
     const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
     sizes?.observe(group);

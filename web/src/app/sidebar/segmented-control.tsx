@@ -1,5 +1,6 @@
 import { clsx } from "clsx";
 import { useLayoutEffect, useRef, type CSSProperties, type ComponentProps, type KeyboardEvent } from "react";
+import { placeIndicator } from "../kit/indicator";
 
 const INDICATOR: CSSProperties = {
   top: 0,
@@ -9,18 +10,6 @@ const INDICATOR: CSSProperties = {
   height: "var(--velmo-indicator-height)",
   transform: "translate(var(--velmo-indicator-x), var(--velmo-indicator-y))",
 };
-
-/** Puts the sliding indicator under the chosen option; a value is only written when it changed. */
-function placeIndicator(group: HTMLElement) {
-  const set = (name: string, value: string) => {
-    if (group.style.getPropertyValue(name) !== value) group.style.setProperty(name, value);
-  };
-  const on = group.querySelector<HTMLElement>('[role="radio"][aria-checked="true"]');
-  set("--velmo-indicator-x", `${on?.offsetLeft ?? 0}px`);
-  set("--velmo-indicator-y", `${on?.offsetTop ?? 0}px`);
-  set("--velmo-indicator-width", `${on?.offsetWidth ?? 0}px`);
-  set("--velmo-indicator-height", `${on?.offsetHeight ?? 0}px`);
-}
 
 export interface SegmentedOption<T extends string> {
   value: T;
@@ -51,7 +40,7 @@ export function SegmentedControl<T extends string>({
   useLayoutEffect(() => {
     const el = group.current;
     if (!el) return;
-    const measure = () => placeIndicator(el);
+    const measure = () => placeIndicator(el, el.querySelector<HTMLElement>('[role="radio"][aria-checked="true"]'), true);
     measure();
     const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
     sizes?.observe(el);

@@ -1,0 +1,17 @@
+// The sliding indicator of a tab bar or a segmented control: its place and size are style
+// variables on the group, taken from the chosen option.
+
+/**
+ * Puts the indicator under `on` (or at the start with no size when there is none), also across
+ * when `withY`; a value is only written when it changed, so an unchanged one restyles nothing.
+ */
+export function placeIndicator(group: HTMLElement, on: HTMLElement | null, withY = false): void {
+  const set = (name: string, value: string) => {
+    if (group.style.getPropertyValue(name) !== value) group.style.setProperty(name, value);
+  };
+  set("--velmo-indicator-x", `${on?.offsetLeft ?? 0}px`);
+  set("--velmo-indicator-width", `${on?.offsetWidth ?? 0}px`);
+  if (!withY) return;
+  set("--velmo-indicator-y", `${on?.offsetTop ?? 0}px`);
+  set("--velmo-indicator-height", `${on?.offsetHeight ?? 0}px`);
+}
