@@ -250,6 +250,13 @@ class Driver:
             ready += " && !!window.__quorbelUnseenFrameOver"
         wait_for(lambda: self.eval(label, f"return {ready}"), timeout=timeout, what=f"page of {label}")
 
+    def reload(self, label: str, script: str = "", *args, timeout=PATIENCE):
+        """Runs `script` (with `args`), then reloads the page and waits for the new one: the old
+        page carries a mark, so its own "ready" is never taken for the new page's."""
+        self.eval(label, f"{script}; window.__old = true; location.reload();", *args)
+        wait_for(lambda: self.eval(label, "return document.readyState === 'complete' && !!window.__QUORBEL__"
+                                          " && !window.__old"), timeout=timeout, what=f"the reloaded page of {label}")
+
     def invoke(self, label: str, command: str, args=None, timeout=30):
         result = self.eval_async(label, """
             const [cmd, args] = arguments;

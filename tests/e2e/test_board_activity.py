@@ -22,9 +22,7 @@ def stored(desktop, title) -> dict:
 
 def with_settings(app, **values):
     """Local storage settings, then a reload so the page starts with them."""
-    app.eval("main", "for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem('quorbel:' + k, v);"
-                     " location.reload();", values)
-    app.wait_ready("main")
+    app.reload("main", "for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem('quorbel:' + k, v)", values)
 
 
 def test_a_card_dropped_on_another_column_takes_that_status(desktop, start_app):

@@ -67,7 +67,7 @@ def test_sort_by_title_is_kept(desktop, start_app):
     app.click("main", "[role=menuitemradio]", "Title")
     wait_for(lambda: shown(app) == ["apply for the permit", "Buy stamps", "water the roses"], what="the title order")
     assert app.eval("main", "return localStorage.getItem('quorbel:sortBy')") == "title"
-    app.eval("main", "location.reload()")
+    app.reload("main")
     wait_for(lambda: shown(app) == ["apply for the permit", "Buy stamps", "water the roses"], what="the order after a reload")
 
 

@@ -73,13 +73,6 @@ def stamps(app, label):
                            "return [r.getAttribute('data-velmo-theme'), r.classList.contains('dark')]")
 
 
-def reload(app, label):
-    # The old page carries a mark, so its own "ready" is never taken for the new page's.
-    app.eval(label, "window.__old = true; location.reload()")
-    wait_for(lambda: app.eval(label, "return document.readyState === 'complete' && !!window.__QUORBEL__"
-                                     " && !window.__old"), what=f"the reloaded page of {label}")
-
-
 def png_line(png: bytes, y: int) -> tuple[bytes, int]:
     """Row y of an 8-bit, non-interlaced PNG, with its bytes per pixel."""
     assert png[:8] == b"\x89PNG\r\n\x1a\n"
@@ -128,7 +121,7 @@ def test_a_stored_light_theme_paints_light_while_the_toast_stays_dark(app):
     # Glass off: without a compositor a see-through frame shows black, whatever the theme.
     app.eval("main", f"localStorage.setItem('{THEME_KEY}', 'light'); localStorage.setItem('quorbel:glass', 'off')")
     for label in ("main", "popover", "toast"):
-        reload(app, label)
+        app.reload(label)
     assert stamps(app, "main") == ["light", False]
     assert stamps(app, "popover") == ["light", False]
     assert stamps(app, "toast") == ["dark", True]
@@ -138,7 +131,7 @@ def test_a_stored_light_theme_paints_light_while_the_toast_stays_dark(app):
     assert min(r, g, b) > 200, (r, g, b)
 
     app.eval("main", f"localStorage.setItem('{THEME_KEY}', 'dark')")
-    reload(app, "main")
+    app.reload("main")
     assert stamps(app, "main") == ["dark", True]
     r, g, b = png_pixel(app.screenshot("main"), 300, 400)[:3]
     assert max(r, g, b) < 60, (r, g, b)
@@ -158,7 +151,7 @@ def test_the_main_panel_wears_a_pre_painted_shadow_that_looks_like_the_box_shado
     images = {}
     for theme in ("light", "dark"):
         app.eval("main", f"localStorage.setItem('{THEME_KEY}', '{theme}')")
-        reload(app, "main")
+        app.reload("main")
         wait_for(lambda: app.eval("main", "return document.documentElement.hasAttribute('data-panel-shadow')"
                                           " && !!document.querySelector('[data-slot=sidebar-inset]')"),
                  what=f"the pre-painted panel shadow in {theme}")
@@ -201,7 +194,7 @@ def test_the_list_fades_out_at_its_foot_as_a_mask_would(desktop, start_app):
     app.eval("main", "localStorage.setItem('quorbel:glass', 'off')")
     for theme in ("light", "dark"):
         app.eval("main", f"localStorage.setItem('{THEME_KEY}', '{theme}')")
-        reload(app, "main")
+        app.reload("main")
         wait_for(lambda: app.eval("main", "return !!document.querySelector('[data-slot=list-card][data-overflows]')"),
                  what=f"the overflowing list in {theme}")
         time.sleep(0.5)
@@ -267,7 +260,7 @@ def test_the_toast_buttons_are_readable_on_the_dark_card(desktop, start_app):
     app = start_app()
     # Light main window: the toast stays dark all the same.
     app.eval("main", f"localStorage.setItem('{THEME_KEY}', 'light')")
-    reload(app, "main")
+    app.reload("main")
     at = (app.eval("main", "return Date.now()") // 1000 + 3) * 1000
     app.invoke("main", "schedule", {"id": f"quorbel:t-rent:{due}", "title": "Pay the rent",
                                     "body": "Home", "at": at, "repeating": False})
