@@ -106,7 +106,7 @@ export function nextSubtaskOrder(todos: Todo[], parentId: string): number {
  * deep that sync may have produced) shows as a top row of its own rather than vanishing.
  */
 export function flattenWithSubtasks(
-  todos: Todo[],
+  todos: readonly Todo[],
   nested: boolean,
   isExpanded: (id: string) => boolean,
 ): TodoRow[] {

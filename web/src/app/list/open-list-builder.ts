@@ -269,42 +269,45 @@ export function effectiveGroup(group: GroupKey, view: string): GroupKey {
   return group === "project" && view !== ALL_VIEW ? "none" : group;
 }
 
-/** A view's open to-dos in order, before any search: the part a key of a search doesn't change. */
-interface ViewBase {
+/** What every view of one list of to-dos starts from; none of it changes with a search. */
+interface ListBase {
   lookup: Lookup;
   /** The category of each live open to-do. */
   category: ReadonlyMap<string, Category>;
+  /** The live open to-dos in order. */
   open: readonly Todo[];
+  /** Those that pass each view and tab, by `tab \0 view`. */
+  byView: Map<string, readonly Todo[]>;
 }
 
-// Kept per list of to-dos, by view and tab, for as long as that list is the current one.
-const viewBases = new WeakMap<readonly Todo[], Map<string, ViewBase>>();
+// Kept for as long as that list of to-dos is the current one.
+const listBases = new WeakMap<readonly Todo[], ListBase>();
 
-function viewBaseOf(todos: readonly Todo[], view: string, tab: ListTab | null): ViewBase {
-  let byView = viewBases.get(todos);
-  if (!byView) viewBases.set(todos, (byView = new Map()));
-  const key = `${tab ?? ""}\u0000${view}`;
-  const kept = byView.get(key);
+function listBaseOf(todos: readonly Todo[]): ListBase {
+  const kept = listBases.get(todos);
   if (kept) return kept;
   const live = todos.filter((t) => isLive(t));
   const lookup = lookupOf(live);
-  const category = new Map<string, Category>();
-  const open = live
-    .filter((t) => !t.done)
-    .sort(byOrder)
-    .filter((t) => {
-      const c = categoryOf(lookup, t);
-      category.set(t.id, c);
-      return passesView(t, view) && passesTab(c, tab);
-    });
-  const base = { lookup, category, open };
-  byView.set(key, base);
+  const open = live.filter((t) => !t.done).sort(byOrder);
+  const category = new Map(open.map((t) => [t.id, categoryOf(lookup, t)]));
+  const base = { lookup, category, open, byView: new Map() };
+  listBases.set(todos, base);
   return base;
+}
+
+function openOfView(base: ListBase, view: string, tab: ListTab | null): readonly Todo[] {
+  const key = `${tab ?? ""}\u0000${view}`;
+  let open = base.byView.get(key);
+  if (!open) {
+    open = base.open.filter((t) => passesView(t, view) && passesTab(base.category.get(t.id)!, tab));
+    base.byView.set(key, open);
+  }
+  return open;
 }
 
 export function buildOpenList(input: OpenListInput): OpenList {
   const { todos, view, tab } = input;
-  const base = viewBaseOf(todos, view, tab);
+  const base = listBaseOf(todos);
   const { lookup } = base;
   // Anything else (the rewind's ghosts) is placed by this call alone.
   const category = new Map<string, Category>();
@@ -314,7 +317,7 @@ export function buildOpenList(input: OpenListInput): OpenList {
     return c;
   };
   const passes = (t: Todo) => passesView(t, view) && passesTab(catOf(t), tab);
-  let open = [...base.open];
+  let open = openOfView(base, view, tab);
   const openCount = open.length;
 
   const q = normaliseQuery(input.query);
