@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Todo } from "../../lib/todo-list";
 import type { ListGroup, ListRow } from "./open-list-builder";
-import { WHOLE_LIST, drawnIndexes, listEntries } from "./windowed-list";
+import { FIRST_DRAWN, WHOLE_LIST, drawnIndexes, firstDrawn, listEntries } from "./windowed-list";
 
 const row = (id: string): ListRow => ({ todo: { id } as Todo, depth: 0 });
 const group = (index: number, label: string): ListGroup => ({ index, label, count: 0 });
@@ -27,5 +27,17 @@ describe("drawnIndexes", () => {
   });
   it("draws a list one longer than the whole-list size in windows", () => {
     expect(drawnIndexes(range(0, 1, WHOLE_LIST + 1), [])).toEqual([0, 1, 2, 3]);
+  });
+});
+
+describe("firstDrawn", () => {
+  it.each([
+    ["a window's rows and the margin below", 700, 36, 24],
+    ["compact rows in the same window", 700, 32, 26],
+    ["at most the cap in a tall window", 2160, 36, FIRST_DRAWN],
+    ["the cap with no layout to go by", 0, 36, FIRST_DRAWN],
+    ["the cap without a row height", 700, 0, FIRST_DRAWN],
+  ])("draws %s", (_, height, rowHeight, expected) => {
+    expect(firstDrawn(height, rowHeight)).toBe(expected);
   });
 });

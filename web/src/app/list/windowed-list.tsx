@@ -17,15 +17,28 @@ import {
 } from "react";
 import type { ListGroup, ListRow } from "./open-list-builder";
 
-/** Lists up to this long are drawn whole; windowing would only add work. */
-export const WHOLE_LIST = 60;
+/**
+ * Lists up to this long are drawn whole: about a screenful, which windowing would draw anyway.
+ * A longer one (a project of fifty) is drawn as far as it shows: every row drawn is drawn anew
+ * on each change of view or search.
+ */
+export const WHOLE_LIST = 24;
 /**
  * Entries drawn past each edge of the view (about 150 px, more than a wheel step): a short scroll
  * shows rows already there. Each one more is drawn anew on every change of view or search.
  */
 export const OVERSCAN = 4;
-/** Drawn before the list's place on screen is known (the first frame, or no layout at all). */
+/** At most this many are drawn before the list's place on screen is known. */
 export const FIRST_DRAWN = 40;
+
+/**
+ * Drawn before the list's place on screen is known (the first frame of a list, or no layout at
+ * all): what a window this tall can show from its top, and the margin below.
+ */
+export function firstDrawn(windowHeight: number, rowHeight: number): number {
+  if (!(windowHeight > 0) || !(rowHeight > 0)) return FIRST_DRAWN;
+  return Math.min(FIRST_DRAWN, Math.ceil(windowHeight / rowHeight) + OVERSCAN);
+}
 
 export type ListEntry =
   | { kind: "row"; key: string; row: ListRow; index: number }
@@ -171,7 +184,8 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
   if (items.length === 0 && entries.length > 0) {
     // No view to measure yet: the first screenful, and whatever is pinned.
     const all = virtualizer.measurementsCache;
-    const end = unscrolled ? all.length : Math.min(FIRST_DRAWN, all.length);
+    const screenful = firstDrawn(typeof window === "undefined" ? 0 : window.innerHeight, compact ? 32 : rowH);
+    const end = unscrolled ? all.length : Math.min(screenful, all.length);
     const first = drawnIndexes({ startIndex: 0, endIndex: end - 1, overscan: 0, count: all.length }, pinnedIndexes);
     items = first.map((i) => all[i]).filter(Boolean);
   }
