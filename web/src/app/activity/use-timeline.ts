@@ -1,7 +1,7 @@
 // The activity panel's days: runs of events the same number of days ago, the 14-day counts,
 // the streak, and which past days are unfolded.
 
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { dayHeading } from "../../lib/relative-dates";
 import { dailyCounts, eventDayOffset, streakLength, type ActivityEvent } from "./timeline";
 
@@ -23,19 +23,43 @@ export function activityDays(events: readonly ActivityEvent[], now: number = Dat
 }
 
 export interface Timeline {
-  days: ActivityDay[];
-  counts: number[];
-  streak: number;
+  readonly days: ActivityDay[];
+  readonly counts: number[];
+  readonly streak: number;
   unfolded: ReadonlySet<number>;
   toggleDay(daysAgo: number): void;
   openDay(daysAgo: number): void;
 }
 
+/** A value worked out on its first read, then kept. */
+function once<T>(make: () => T): () => T {
+  let made: { value: T } | null = null;
+  return () => (made ??= { value: make() }).value;
+}
+
 export function useTimeline(events: readonly ActivityEvent[], now: number): Timeline {
-  // The day changes at most once a minute here: `now` comes rounded from the caller.
-  const days = useMemo(() => activityDays(events, now), [events, now]);
-  const counts = useMemo(() => dailyCounts(events, 14, now), [events, now]);
-  const streak = streakLength(counts);
+  // The day changes at most once a minute here: `now` comes rounded from the caller. The days
+  // and counts are worked out when first read (the Done tab reads them only once open), and
+  // otherwise just after the frame that shows the change, so neither the start nor a tick waits.
+  const parts = useMemo(() => {
+    const days = once(() => activityDays(events, now));
+    const counts = once(() => dailyCounts(events, 14, now));
+    return { days, counts, streak: once(() => streakLength(counts())) };
+  }, [events, now]);
+  useEffect(() => {
+    if (typeof requestAnimationFrame !== "function") return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => {
+        parts.counts();
+        parts.days();
+      }, 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [parts]);
   const [unfolded, setUnfolded] = useState<ReadonlySet<number>>(() => new Set());
   const toggleDay = useCallback((daysAgo: number) => {
     setUnfolded((set) => {
@@ -49,5 +73,18 @@ export function useTimeline(events: readonly ActivityEvent[], now: number): Time
     if (daysAgo === 0) return;
     setUnfolded((set) => (set.has(daysAgo) ? set : new Set(set).add(daysAgo)));
   }, []);
-  return { days, counts, streak, unfolded, toggleDay, openDay };
+  return {
+    get days() {
+      return parts.days();
+    },
+    get counts() {
+      return parts.counts();
+    },
+    get streak() {
+      return parts.streak();
+    },
+    unfolded,
+    toggleDay,
+    openDay,
+  };
 }
