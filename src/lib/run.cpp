@@ -159,6 +159,8 @@ void run() {
   services.cache_dir = platform::app_cache_dir();
   services.config_dir = platform::app_config_dir();
   services.http_allow = context.scopes.http;
+  // The task list: the main window's first read, parsed while its page still loads.
+  services.early_stores = {"quorbel.json"};
   services.name = context.identity.product_name;
   services.version = context.identity.version;
   services.identifier = context.identity.identifier;

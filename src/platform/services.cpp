@@ -262,6 +262,7 @@ RegisteredServices register_core_services(shell::Services& services, shell::App&
         }
       });
   register_store_service(services, app, registry, resources);
+  for (const std::string& name : in.early_stores) app.runtime().spawn([registry, name] { registry->warm(name); });
   if (parts.opener) register_opener_service(services, parts.opener, scope, in.cache_dir / "attachments");
   if (parts.clipboard) register_clipboard_service(services, parts.clipboard);
   if (parts.http) {

@@ -38,6 +38,8 @@ struct ServiceInputs {
   std::filesystem::path cache_dir;   // $XDG_CACHE_HOME/com.quorbel.app
   std::filesystem::path config_dir;  // $XDG_CONFIG_HOME/com.quorbel.app
   std::vector<shell::HttpAllow> http_allow;
+  // Stores read as the app starts, before their pages ask (pages that open them without defaults).
+  std::vector<std::string> early_stores;
 
   std::string name = "Quorbel";
   std::string version = "0.5.1";

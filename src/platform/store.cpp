@@ -193,7 +193,12 @@ shell::Result<StoreRegistry::Opened> StoreRegistry::open(const std::string& name
     std::lock_guard lock(mutex_);
     if (auto it = stores_.find(name); it != stores_.end()) {
       ++openers_[name][window];
-      return Opened{it->second, std::nullopt};
+      std::optional<std::string> set_aside;
+      if (auto aside = unreported_set_aside_.find(name); aside != unreported_set_aside_.end()) {
+        set_aside = std::move(aside->second);
+        unreported_set_aside_.erase(aside);
+      }
+      return Opened{it->second, std::move(set_aside)};
     }
   }
   auto store = std::make_shared<Store>(name, data_dir_ / name, defaults);
@@ -203,6 +208,23 @@ shell::Result<StoreRegistry::Opened> StoreRegistry::open(const std::string& name
   stores_[name] = store;
   ++openers_[name][window];
   return Opened{store, loaded.value()};
+}
+
+void StoreRegistry::warm(const std::string& name) {
+  if (!check_store_name(name)) return;
+  std::lock_guard load_lock(load_mutex_);
+  {
+    std::lock_guard lock(mutex_);
+    if (stores_.count(name)) return;
+  }
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(data_dir_ / name, ec))) return;
+  auto store = std::make_shared<Store>(name, data_dir_ / name, Json::object());
+  auto loaded = store->load();
+  if (!loaded) return;
+  std::lock_guard lock(mutex_);
+  stores_[name] = store;
+  if (loaded.value()) unreported_set_aside_[name] = *loaded.value();
 }
 
 void StoreRegistry::close(const std::string& name, const std::string& window) {
@@ -323,7 +345,11 @@ void register_store_service(shell::Services& services, shell::App& app, std::sha
     auto key = args::text(sc.call.args, "key");
     if (!key) return sc.call.responder->reject(key.error());
     auto value = h.value().store->get(key.value());
-    sc.call.responder->resolve(Json{{"exists", value.has_value()}, {"value", value ? *value : Json(nullptr)}});
+    // Moved, not copied: a stored task list is megabytes of tree.
+    Json answer = Json::object();
+    answer["exists"] = value.has_value();
+    answer["value"] = value ? std::move(*value) : Json(nullptr);
+    sc.call.responder->resolve(std::move(answer));
   });
 
   services.add("plugin:store|set", [service, changed](shell::ServiceCall sc) {

@@ -91,6 +91,11 @@ class StoreRegistry {
   };
   // Blocking on the first load of a name: call off the main thread.
   shell::Result<Opened> open(const std::string& name, const std::string& window, const shell::Json& defaults);
+  // Reads a stored file before any page opens it, so the page's open finds it parsed. A file
+  // set aside here is reported to the first open. Nothing is made for a file not there (its
+  // page's defaults make it then); a failure is left to the page's own open to report.
+  // Blocking: call off the main thread.
+  void warm(const std::string& name);
   void close(const std::string& name, const std::string& window);
   void notify(const std::string& name, const std::vector<StoreChange>& changes) const;
   const std::filesystem::path& data_dir() const { return data_dir_; }
@@ -101,6 +106,7 @@ class StoreRegistry {
   mutable std::mutex mutex_;
   std::mutex load_mutex_;
   std::map<std::string, std::shared_ptr<Store>> stores_;
+  std::map<std::string, std::string> unreported_set_aside_;  // warmed name -> file kept aside
   std::map<std::string, std::map<std::string, int>> openers_;  // name -> window -> count
 };
 

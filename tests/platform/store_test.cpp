@@ -197,5 +197,43 @@ TEST_F(StoreTest, AReloadOfAnUnreadableFileKeepsWhatIsInMemory) {
   EXPECT_FALSE(fs::exists(file()));
 }
 
+TEST_F(StoreTest, AStoreReadAtStartIsWhatItsFirstOpenFindsAndAFileSetAsideThenIsReportedOnce) {
+  fs::create_directories(inputs.data_dir);
+  {
+    SCOPED_TRACE("a readable file");
+    std::ofstream(file()) << R"({"data":{"version":1}})";
+    platform::StoreRegistry registry(inputs.data_dir, nullptr);
+    registry.warm("quorbel.json");
+    std::ofstream(file()) << R"({"data":{"version":2}})";
+    auto opened = registry.open("quorbel.json", "main", Json::object());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(opened.value().store->get("data"), Json({{"version", 1}})) << "read once, at start";
+    EXPECT_FALSE(opened.value().set_aside);
+  }
+  {
+    SCOPED_TRACE("an unreadable file");
+    std::ofstream(file()) << "{\"data\": [1, 2";
+    platform::StoreRegistry registry(inputs.data_dir, nullptr);
+    registry.warm("quorbel.json");
+    EXPECT_FALSE(fs::exists(file())) << "kept aside before anything can write over it";
+    auto first = registry.open("quorbel.json", "main", Json::object());
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(first.value().set_aside);
+    EXPECT_TRUE(first.value().set_aside->starts_with("quorbel.json.unreadable-")) << *first.value().set_aside;
+    auto second = registry.open("quorbel.json", "popover", Json::object());
+    ASSERT_TRUE(second.ok());
+    EXPECT_FALSE(second.value().set_aside);
+  }
+  {
+    SCOPED_TRACE("no file");
+    fs::remove_all(inputs.data_dir);
+    platform::StoreRegistry registry(inputs.data_dir, nullptr);
+    registry.warm("quorbel.json");
+    auto opened = registry.open("quorbel.json", "main", Json{{"storeDir", nullptr}});
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened.value().store->get("storeDir"), Json(nullptr)) << "the page's defaults, not the warm-up's";
+  }
+}
+
 }  // namespace
 }  // namespace platform_test
