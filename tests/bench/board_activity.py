@@ -101,9 +101,7 @@ def start(build: Path, desktop: Desktop, doc: dict, settings: dict) -> Driver:
     seed_store(desktop, {"data": doc})
     driver = Driver(desktop, binary=build / "quorbel-automation")
     driver.wait_ready("main")
-    driver.eval("main", "for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem('quorbel:' + k, v);"
-                        " location.reload();", settings)
-    driver.wait_ready("main")
+    driver.reload("main", "for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem('quorbel:' + k, v)", settings)
     driver.invoke("main", "plugin:window|set_size", {"label": "main", "width": 1400, "height": 800})
     wait_for(lambda: driver.eval("main", "return window.innerWidth") == 1400, what="the window's size")
     return driver
