@@ -43,6 +43,15 @@ def stored_todos(desktop):
 
 KEYBOARD_IN_INPUT = {"mapped": True, "x focus": True, "page focus": True, "input focused": True}
 
+# Every key the popover's page hears from here on, with where it went: a failure then says
+# whether a key was lost before the page or heard there.
+KEYS_HEARD = """
+window.__keysHeard = [];
+document.addEventListener('keydown', (e) => window.__keysHeard.push({
+  key: e.key, composing: e.isComposing, ctrl: e.ctrlKey, alt: e.altKey, shift: e.shiftKey,
+  target: e.target instanceof Element ? e.target.className || e.target.tagName : String(e.target) }), true);
+"""
+
 
 def keyboard_state(app, x, wid):
     page = app.eval("popover", "return [document.hasFocus(), !!document.activeElement?.matches(arguments[0])]", INPUT)
@@ -146,12 +155,14 @@ def test_the_shortcut_opens_it_focused_and_a_line_adds_a_to_do_first_in_the_main
         # keyboard, so the window must hold it too (the input is focused as it is built, which
         # may come before the page itself hears of the focus).
         wait_for(lambda: keyboard_state(app, x, wid) == KEYBOARD_IN_INPUT, what="the new input to have the keyboard")
+        app.eval("popover", KEYS_HEARD)
         x.key("Escape")
         try:
             wait_for(lambda: app.eval("popover", f"return document.querySelector('{INPUT}').value") == "",
                      what="the text cleared")
         except TimeoutError as error:
-            raise AssertionError(f"Escape left the text after hiding by {hide}: {keyboard_state(app, x, wid)}") from error
+            raise AssertionError(f"Escape left the text after hiding by {hide}: {keyboard_state(app, x, wid)}, "
+                                 f"keys heard: {app.eval('popover', 'return window.__keysHeard')}") from error
         x.key("Escape")
         x.wait_mapped(wid, False)
 
