@@ -141,6 +141,7 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
 
   const { rowH, gap, top } = metrics;
   const headingH = touch ? 36 : 32;
+  const rowSize = compact ? 32 : rowH;
   const virtualizer = useVirtualizer({
     count: entries.length,
     getScrollElement: () => {
@@ -151,7 +152,7 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
       const entry = entries[i];
       if (!entry) return rowH;
       if (entry.kind === "heading") return entry.first ? headingH : headingH + 8;
-      return compact ? 32 : rowH;
+      return rowSize;
     },
     getItemKey: (i) => entries[i]?.key ?? i,
     gap,
@@ -184,7 +185,7 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
   if (items.length === 0 && entries.length > 0) {
     // No view to measure yet: the first screenful, and whatever is pinned.
     const all = virtualizer.measurementsCache;
-    const screenful = firstDrawn(typeof window === "undefined" ? 0 : window.innerHeight, compact ? 32 : rowH);
+    const screenful = firstDrawn(typeof window === "undefined" ? 0 : window.innerHeight, rowSize);
     const end = unscrolled ? all.length : Math.min(screenful, all.length);
     const first = drawnIndexes({ startIndex: 0, endIndex: end - 1, overscan: 0, count: all.length }, pinnedIndexes);
     items = first.map((i) => all[i]).filter(Boolean);
