@@ -2,7 +2,7 @@
 
 import { clsx } from "clsx";
 import { useLayoutEffect, useRef, type KeyboardEvent } from "react";
-import { placeIndicator } from "../kit/indicator";
+import { followIndicator } from "../kit/indicator";
 
 export type TabChoice = "backlog" | "todo" | "review" | "done";
 
@@ -37,15 +37,7 @@ export function ListTabs({ open, backlog, review, done, latestId }: ListTabsProp
   useLayoutEffect(() => {
     const group = bar.current;
     if (!group) return;
-    const measure = () => {
-      const on = group.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-      if (on) placeIndicator(group, on);
-    };
-    measure();
-    const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
-    sizes?.observe(group);
-    for (const tab of group.querySelectorAll('[role="tab"]')) sizes?.observe(tab);
-    return () => sizes?.disconnect();
+    return followIndicator(group, '[role="tab"]', '[role="tab"][aria-selected="true"]').stop;
   }, [chosen, shown]);
 
   const onKeyDown = (event: KeyboardEvent) => {

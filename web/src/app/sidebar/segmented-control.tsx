@@ -1,6 +1,6 @@
 import { clsx } from "clsx";
 import { useLayoutEffect, useRef, type CSSProperties, type ComponentProps, type KeyboardEvent } from "react";
-import { placeIndicator } from "../kit/indicator";
+import { followIndicator } from "../kit/indicator";
 
 const INDICATOR: CSSProperties = {
   top: 0,
@@ -40,15 +40,11 @@ export function SegmentedControl<T extends string>({
   useLayoutEffect(() => {
     const el = group.current;
     if (!el) return;
-    const measure = () => placeIndicator(el, el.querySelector<HTMLElement>('[role="radio"][aria-checked="true"]'), true);
-    measure();
-    const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
-    sizes?.observe(el);
-    for (const option of el.querySelectorAll('[role="radio"]')) sizes?.observe(option);
-    const marks = new MutationObserver(measure);
+    const indicator = followIndicator(el, '[role="radio"]', '[role="radio"][aria-checked="true"]', true);
+    const marks = new MutationObserver(indicator.measure);
     marks.observe(el, { subtree: true, attributes: true, attributeFilter: ["aria-checked", "data-state", "disabled"] });
     return () => {
-      sizes?.disconnect();
+      indicator.stop();
       marks.disconnect();
     };
   }, [options.length]);
