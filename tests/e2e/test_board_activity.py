@@ -147,3 +147,35 @@ def test_the_tab_indicator_stays_under_the_chosen_tab_as_tabs_and_counts_change(
     # Ticking a row takes a digit off the Open count: the tab narrows and the indicator with it.
     app.click("main", "[data-todo-id] [data-slot=checkbox]")
     wait_for(lambda: app.eval("main", place) == ["todo", "9", True], what="the indicator under the narrower Open")
+
+
+def test_focus_passes_over_the_list_the_done_card_covers(desktop, start_app):
+    open_ = [todo(f"Open {n}", order=n) for n in range(5)]
+    done = [todo(f"Finished {n}", order=20 + n, done=True, completedAt=stamp(-60 * n)) for n in range(3)]
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": open_ + done}})
+    app = start_app()
+    with_settings(app, activityMode="tabs", showActivity="0")
+    app.click("main", "[data-tab=done]")
+    wait_for(lambda: app.eval("main", "return document.querySelectorAll('.activity-done-card .activity-line').length") == 3,
+             what="the history")
+    # The list stays laid out under the card, out of reach of assistive tech.
+    assert app.eval("main", "return document.querySelector('[data-slot=list-card][aria-hidden=true] [data-slot=todo-row]') !== null")
+    focused = """const a = document.activeElement;
+        return [a.closest('[aria-hidden=true]') !== null, a.closest('.activity-done-card') ? a.getAttribute('aria-label') : a.dataset.tab];"""
+    assert app.eval("main", focused) == [False, "done"]
+
+    def tab(shift=False):
+        keys = [{"type": "keyDown", "value": "\ue004"}, {"type": "keyUp", "value": "\ue004"}]
+        if shift:
+            keys = [{"type": "keyDown", "value": "\ue008"}, *keys, {"type": "keyUp", "value": "\ue008"}]
+        app.actions("main", {"type": "key", "id": "keyboard", "actions": keys})
+
+    # Forward from the tab bar, past the covered rows, to the card's first line; and back.
+    tab()
+    wait_for(lambda: app.eval("main", focused) == [False, "Mark not done"], what="focus on the first line")
+    tab(shift=True)
+    wait_for(lambda: app.eval("main", focused) == [False, "done"], what="focus back on the Done tab")
+    # Back on Open, the list takes focus again.
+    app.click("main", "[data-tab=todo]")
+    wait_for(lambda: app.eval("main", "return document.querySelector('[data-slot=list-card][aria-hidden]')") is None,
+             what="the list uncovered")

@@ -3,7 +3,7 @@
 
 import { clsx } from "clsx";
 import { History } from "lucide-react";
-import { useEffect, useRef, useState, type ReactNode, type RefObject, type TouchEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type FocusEvent, type ReactNode, type RefObject, type TouchEvent } from "react";
 import { Button } from "../kit/button";
 import { useSheetDrag } from "../list/use-sheet-drag";
 import { ActivityHead } from "./activity-head";
@@ -66,17 +66,52 @@ function useEscapeCloses(active: boolean, close: () => void) {
   }, [active]);
 }
 
-function ListCard({ list, overflows, className, children }: { list: ReactNode; overflows: boolean; className?: string; children?: ReactNode }) {
+function ListCard({ list, overflows, children }: { list: ReactNode; overflows: boolean; children?: ReactNode }) {
   return (
-    <div data-slot="list-card" className={clsx("list-card", className)} data-overflows={overflows ? "" : undefined}>
+    <div data-slot="list-card" className="list-card" data-overflows={overflows ? "" : undefined}>
       {list}
       {children}
     </div>
   );
 }
 
+const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+/**
+ * The tabs layout's list, under the Done card while it shows. It is faded out rather than
+ * hidden: hiding restyles every row, which cost as much as drawing the card. Assistive tech
+ * skips it, and focus passes over it to the card or back to the tab bar.
+ */
+function CoverableListCard({ list, overflows, covered, cover }: { list: ReactNode; overflows: boolean; covered: boolean; cover: RefObject<HTMLElement | null> }) {
+  const card = useRef<HTMLDivElement>(null);
+  const chosenTab = () => card.current?.closest("[data-slot=activity-layout]")?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+  useLayoutEffect(() => {
+    if (covered && card.current?.contains(document.activeElement)) chosenTab()?.focus();
+  }, [covered]);
+  const onFocus = (event: FocusEvent) => {
+    if (!covered) return;
+    const from = event.relatedTarget;
+    const back = from instanceof Node && cover.current?.contains(from);
+    const next = back ? null : cover.current?.querySelector<HTMLElement>(FOCUSABLE);
+    (next ?? chosenTab())?.focus();
+  };
+  return (
+    <div
+      ref={card}
+      data-slot="list-card"
+      className={clsx("list-card", covered && "list-card-covered")}
+      data-overflows={overflows ? "" : undefined}
+      aria-hidden={covered || undefined}
+      onFocus={onFocus}
+    >
+      {list}
+    </div>
+  );
+}
+
 export function ActivityLayout(props: ActivityLayoutProps) {
   const { mode, activity } = props;
+  const doneCard = useRef<HTMLDivElement>(null);
   const timeline = useTimeline(activity.events, activity.now);
   const latestId = activity.events[0]?.todo.id ?? null;
   const hasHistory = activity.events.length > 0;
@@ -206,9 +241,9 @@ export function ActivityLayout(props: ActivityLayoutProps) {
           ) : null}
           <div className="list-stack">
           {/* The list stays laid out under the Done card: resizing a long list costs more than covering it. */}
-          <ListCard list={props.list} overflows={props.listOverflows} className={doneOn ? "list-card-covered" : undefined} />
+          <CoverableListCard list={props.list} overflows={props.listOverflows} covered={doneOn} cover={doneCard} />
           {doneOn ? (
-            <div data-slot="list-card" className="list-card activity-done-card">
+            <div ref={doneCard} data-slot="list-card" className="list-card activity-done-card">
               {historyList(true, true)}
               {activity.onClearAll ? (
                 <div className="activity-clear-all">

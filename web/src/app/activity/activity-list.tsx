@@ -32,18 +32,26 @@ export interface ActivityListProps {
 function useScrolledBudget(total: number) {
   const [budget, setBudget] = useState(FIRST_LINES);
   const [sentinel, setSentinel] = useState<HTMLElement | null>(null);
+  // Until the list is scrolled, more lines come only when its end is in view: drawing ahead
+  // then would double the cost of opening a long history.
+  const [scrolled, setScrolled] = useState(false);
   useEffect(() => {
     if (!sentinel || budget >= total || typeof IntersectionObserver === "undefined") return;
-    const scroller = sentinel.closest("[data-slot=activity-list]");
+    const scroller = sentinel.closest<HTMLElement>("[data-slot=activity-list]");
     const observer = new IntersectionObserver(
       (entries) => {
         if (entries.some((e) => e.isIntersecting)) setBudget((b) => b + MORE_LINES);
       },
-      { root: scroller, rootMargin: "0px 0px 400px 0px" },
+      { root: scroller, rootMargin: scrolled ? "0px 0px 400px 0px" : "0px" },
     );
     observer.observe(sentinel);
-    return () => observer.disconnect();
-  }, [sentinel, budget, total]);
+    const onScroll = () => setScrolled(true);
+    if (!scrolled) scroller?.addEventListener("scroll", onScroll, { passive: true, once: true });
+    return () => {
+      observer.disconnect();
+      scroller?.removeEventListener("scroll", onScroll);
+    };
+  }, [sentinel, budget, total, scrolled]);
   return { budget, setSentinel, more: budget < total };
 }
 
