@@ -1,7 +1,7 @@
 // Ticking a row off plays its animation first; the list changes once the animation is over,
 // so the row does not vanish under the finger.
 
-import { startTransition, useCallback, useEffect, useRef, useState } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { withViewTransition } from "../../lib/look/view-transition";
 
 export const COMPLETION_DELAY_MS = 320;
@@ -82,5 +82,6 @@ export function useCompletionDelay(
     [delay],
   );
 
-  return { completing, toggle };
+  // One object while neither changes: what is built on it (the window's operations) stays put.
+  return useMemo(() => ({ completing, toggle }), [completing, toggle]);
 }

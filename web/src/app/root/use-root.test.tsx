@@ -57,6 +57,20 @@ describe("the root's view", () => {
     expect(hook.result.current.state.view).toBe("__all");
   });
 
+  it("keeps its operations while only the window's own state changes, and renews them with the list", async () => {
+    // Whatever is built on the operations (the sidebar's entries, the rows' handlers) draws again only when they change.
+    const hook = await mountRoot();
+    const first = hook.result.current.ops;
+    act(() => hook.result.current.ops.setActivityOpen(true));
+    act(() => hook.result.current.ops.setQuery("water"));
+    expect(hook.result.current.state.activityOpen).toBe(true);
+    expect(hook.result.current.ops).toBe(first);
+    act(() => hook.result.current.ops.restore(["b"]));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(hook.result.current.todos.find((t) => t.id === "b")?.done).toBe(false);
+    expect(hook.result.current.ops).not.toBe(first);
+  });
+
   it("remembers the composer's last project, and forgets it for a to-do without one", async () => {
     const hook = await mountRoot();
     expect(hook.result.current.state.composerProject).toBeNull();

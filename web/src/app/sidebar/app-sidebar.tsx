@@ -2,7 +2,7 @@
 // Settings button, and the content beside it. It changes nothing itself; it calls its handlers.
 
 import { Inbox, ListTodo, PanelLeft, Plus, RefreshCw, Settings, Users } from "lucide-react";
-import { useState, type CSSProperties, type ReactNode, type RefObject } from "react";
+import { memo, useCallback, useState, type CSSProperties, type ReactNode, type RefObject } from "react";
 import type { Project } from "../../lib/todo-list";
 import { projectColour } from "../../lib/todo-list";
 import { Popover, PopoverContent, PopoverTrigger } from "../kit/popover";
@@ -73,13 +73,15 @@ function SidebarPanel(props: AppSidebarProps & { sheetMode: boolean }) {
   useSidebarSwipe({ enabled: sheetMode, open: sidebar.openMobile, setOpen: sidebar.setOpenMobile });
   const [panelOpen, setPanelOpen] = useState(false);
   const collapsed = !sheetMode && sidebar.state === "collapsed";
-  const choose = (next: ViewId) => {
-    if (sheetMode) sidebar.setOpenMobile(false);
-    props.onViewChange(next);
-  };
-  const ids = props.projects.map((p) => p.project.id);
-  const drag = useProjectDrag(ids, props.onReorderProjects);
-  const wash = <span className="nav-wash sidebar-highlight" aria-hidden="true" />;
+  const { setOpenMobile } = sidebar;
+  const { onViewChange } = props;
+  const choose = useCallback(
+    (next: ViewId) => {
+      if (sheetMode) setOpenMobile(false);
+      onViewChange(next);
+    },
+    [sheetMode, setOpenMobile, onViewChange],
+  );
 
   const settingsOpensProfile = touch && props.menu.onShowProfile;
 
@@ -108,71 +110,16 @@ function SidebarPanel(props: AppSidebarProps & { sheetMode: boolean }) {
           inputRef={props.searchRef}
         />
       ) : null}
-      <SidebarContent>
-        <SidebarGroup>
-          <SidebarMenu>
-            <SidebarMenuItem>
-              <SidebarMenuButton isActive={view === ALL} tooltip="All tasks" onClick={() => choose(ALL)}>
-                {view === ALL ? wash : null}
-                <ListTodo aria-hidden="true" />
-                <span>All tasks</span>
-              </SidebarMenuButton>
-              <Count n={props.allCount} />
-            </SidebarMenuItem>
-            <SidebarMenuItem>
-              <SidebarMenuButton isActive={view === UNFILED} tooltip="No project" onClick={() => choose(UNFILED)}>
-                {view === UNFILED ? wash : null}
-                <Inbox aria-hidden="true" />
-                <span>No project</span>
-              </SidebarMenuButton>
-              <Count n={props.unfiledCount} />
-            </SidebarMenuItem>
-          </SidebarMenu>
-        </SidebarGroup>
-        <SidebarGroup>
-          <SidebarGroupLabel>Projects</SidebarGroupLabel>
-          <SidebarGroupAction aria-label="New project" title="New project" onClick={props.onNewProject}>
-            <Plus aria-hidden="true" />
-          </SidebarGroupAction>
-          <SidebarMenu ref={drag.listRef} data-dragging={drag.drag ? "" : undefined}>
-            {props.projects.length === 0 ? (
-              <SidebarMenuItem>
-                <SidebarMenuButton className="sidebar-muted" tooltip="New project" onClick={props.onNewProject}>
-                  <Plus aria-hidden="true" />
-                  <span>New project</span>
-                </SidebarMenuButton>
-              </SidebarMenuItem>
-            ) : (
-              props.projects.map(({ project, open, progress, shared }) => {
-                const tip = `${project.name} — ${progress.done} of ${progress.total} done`;
-                const dragged = drag.drag?.id === project.id;
-                return (
-                  <SidebarMenuItem
-                    key={project.id}
-                    data-project-id={project.id}
-                    data-drop-target={drag.drag && drag.drag.over === project.id && !dragged ? "" : undefined}
-                    style={dragged ? { transform: `translateY(${drag.drag!.offset}px)`, zIndex: 1 } : undefined}
-                  >
-                    <SidebarMenuButton
-                      isActive={view === project.id}
-                      tooltip={tip}
-                      title={collapsed ? undefined : tip}
-                      {...drag.handlers(project.id)}
-                      onClick={drag.guardClick(() => choose(project.id))}
-                    >
-                      {view === project.id ? wash : null}
-                      <ProgressRing done={progress.done} total={progress.total} color={projectColour(project.color)} />
-                      <span>{project.name}</span>
-                      {shared ? <Users className="sidebar-shared" aria-label="Shared" /> : null}
-                    </SidebarMenuButton>
-                    <Count n={open} />
-                  </SidebarMenuItem>
-                );
-              })
-            )}
-          </SidebarMenu>
-        </SidebarGroup>
-      </SidebarContent>
+      <SidebarNav
+        view={view}
+        allCount={props.allCount}
+        unfiledCount={props.unfiledCount}
+        projects={props.projects}
+        collapsed={collapsed}
+        onChoose={choose}
+        onNewProject={props.onNewProject}
+        onReorderProjects={props.onReorderProjects}
+      />
       <SidebarFooter>
         <SidebarMenu>
           {props.sync ? (
@@ -225,3 +172,89 @@ function SidebarPanel(props: AppSidebarProps & { sheetMode: boolean }) {
     </Sidebar>
   );
 }
+
+interface SidebarNavProps {
+  view: ViewId;
+  allCount: number;
+  unfiledCount: number;
+  projects: readonly SidebarProject[];
+  collapsed: boolean;
+  onChoose(view: ViewId): void;
+  onNewProject(): void;
+  onReorderProjects(ids: string[]): void;
+}
+
+/** The views and the projects. Kept apart so that a change elsewhere in the window (a tab, the
+ * search text, a panel) doesn't draw every entry again. */
+const SidebarNav = memo(function SidebarNav({ view, allCount, unfiledCount, projects, collapsed, onChoose, onNewProject, onReorderProjects }: SidebarNavProps) {
+  const ids = projects.map((p) => p.project.id);
+  const drag = useProjectDrag(ids, onReorderProjects);
+  const wash = <span className="nav-wash sidebar-highlight" aria-hidden="true" />;
+  return (
+    <SidebarContent>
+      <SidebarGroup>
+        <SidebarMenu>
+          <SidebarMenuItem>
+            <SidebarMenuButton isActive={view === ALL} tooltip="All tasks" onClick={() => onChoose(ALL)}>
+              {view === ALL ? wash : null}
+              <ListTodo aria-hidden="true" />
+              <span>All tasks</span>
+            </SidebarMenuButton>
+            <Count n={allCount} />
+          </SidebarMenuItem>
+          <SidebarMenuItem>
+            <SidebarMenuButton isActive={view === UNFILED} tooltip="No project" onClick={() => onChoose(UNFILED)}>
+              {view === UNFILED ? wash : null}
+              <Inbox aria-hidden="true" />
+              <span>No project</span>
+            </SidebarMenuButton>
+            <Count n={unfiledCount} />
+          </SidebarMenuItem>
+        </SidebarMenu>
+      </SidebarGroup>
+      <SidebarGroup>
+        <SidebarGroupLabel>Projects</SidebarGroupLabel>
+        <SidebarGroupAction aria-label="New project" title="New project" onClick={onNewProject}>
+          <Plus aria-hidden="true" />
+        </SidebarGroupAction>
+        <SidebarMenu ref={drag.listRef} data-dragging={drag.drag ? "" : undefined}>
+          {projects.length === 0 ? (
+            <SidebarMenuItem>
+              <SidebarMenuButton className="sidebar-muted" tooltip="New project" onClick={onNewProject}>
+                <Plus aria-hidden="true" />
+                <span>New project</span>
+              </SidebarMenuButton>
+            </SidebarMenuItem>
+          ) : (
+            projects.map(({ project, open, progress, shared }) => {
+              const tip = `${project.name} — ${progress.done} of ${progress.total} done`;
+              const dragged = drag.drag?.id === project.id;
+              return (
+                <SidebarMenuItem
+                  key={project.id}
+                  data-project-id={project.id}
+                  data-drop-target={drag.drag && drag.drag.over === project.id && !dragged ? "" : undefined}
+                  style={dragged ? { transform: `translateY(${drag.drag!.offset}px)`, zIndex: 1 } : undefined}
+                >
+                  <SidebarMenuButton
+                    isActive={view === project.id}
+                    tooltip={tip}
+                    title={collapsed ? undefined : tip}
+                    {...drag.handlers(project.id)}
+                    onClick={drag.guardClick(() => onChoose(project.id))}
+                  >
+                    {view === project.id ? wash : null}
+                    <ProgressRing done={progress.done} total={progress.total} color={projectColour(project.color)} />
+                    <span>{project.name}</span>
+                    {shared ? <Users className="sidebar-shared" aria-label="Shared" /> : null}
+                  </SidebarMenuButton>
+                  <Count n={open} />
+                </SidebarMenuItem>
+              );
+            })
+          )}
+        </SidebarMenu>
+      </SidebarGroup>
+    </SidebarContent>
+  );
+});

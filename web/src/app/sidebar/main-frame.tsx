@@ -74,7 +74,7 @@ export function MainFrame({ root, store, density, compact, children }: MainFrame
       allCount={counts.all}
       unfiledCount={counts.unfiled}
       projects={entries}
-      onReorderProjects={(ids) => store.reorderProjects(ids)}
+      onReorderProjects={store.reorderProjects}
       onNewProject={ops.newProject}
       query={state.query}
       onQueryChange={setQuery}
