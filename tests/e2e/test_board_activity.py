@@ -126,12 +126,18 @@ def test_a_long_history_is_drawn_as_it_is_scrolled_to_its_end(desktop, start_app
     assert app.eval("main", "return document.querySelector('[data-slot=activity-list] .activity-line:last-of-type .activity-title').textContent") == "Finished 149"
 
 
-def test_the_tab_indicator_stays_under_the_chosen_tab_as_tabs_and_counts_change(desktop, start_app):
-    open_ = [todo(f"Open {n}", order=n) for n in range(10)]
-    done = [todo(f"Finished {n}", order=20 + n, done=True, completedAt=stamp(-60 * n)) for n in range(3)]
+def tabs_app(desktop, start_app, opened: int, finished: int):
+    """The app in the tabs layout over a list of `opened` open and `finished` done to-dos."""
+    open_ = [todo(f"Open {n}", order=n) for n in range(opened)]
+    done = [todo(f"Finished {n}", order=20 + n, done=True, completedAt=stamp(-60 * n)) for n in range(finished)]
     seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": open_ + done}})
     app = start_app()
     with_settings(app, activityMode="tabs", showActivity="0")
+    return app
+
+
+def test_the_tab_indicator_stays_under_the_chosen_tab_as_tabs_and_counts_change(desktop, start_app):
+    app = tabs_app(desktop, start_app, opened=10, finished=3)
     # The indicator's place and width, and the chosen tab's own, with its count.
     place = """
         const bar = document.querySelector('[data-slot=list-tabs]');
@@ -150,11 +156,7 @@ def test_the_tab_indicator_stays_under_the_chosen_tab_as_tabs_and_counts_change(
 
 
 def test_focus_passes_over_the_list_the_done_card_covers(desktop, start_app):
-    open_ = [todo(f"Open {n}", order=n) for n in range(5)]
-    done = [todo(f"Finished {n}", order=20 + n, done=True, completedAt=stamp(-60 * n)) for n in range(3)]
-    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": open_ + done}})
-    app = start_app()
-    with_settings(app, activityMode="tabs", showActivity="0")
+    app = tabs_app(desktop, start_app, opened=5, finished=3)
     app.click("main", "[data-tab=done]")
     wait_for(lambda: app.eval("main", "return document.querySelectorAll('.activity-done-card .activity-line').length") == 3,
              what="the history")
