@@ -255,10 +255,17 @@ RegisteredServices register_core_services(shell::Services& services, shell::App&
 
   auto registry = std::make_shared<StoreRegistry>(
       in.data_dir, [&app](const std::vector<std::string>& windows, const std::string& name,
-                          const std::vector<StoreChange>& changes) {
+                          const std::vector<StoreChange>& changes, const StoreOrigin* origin) {
         for (const auto& change : changes) {
           Json payload{{"path", name}, {"key", change.key}, {"value", change.value}, {"exists", change.exists}};
-          for (const auto& w : windows) app.emit_to(w, kStoreChangeEvent, payload);
+          for (const auto& w : windows) {
+            if (origin && w == origin->window) {
+              app.emit_to(w, kStoreChangeEvent,
+                          Json{{"path", name}, {"key", change.key}, {"exists", change.exists}, {"own", origin->tag}});
+            } else {
+              app.emit_to(w, kStoreChangeEvent, payload);
+            }
+          }
         }
       });
   register_store_service(services, app, registry, resources);

@@ -233,7 +233,8 @@ void StoreRegistry::close(const std::string& name, const std::string& window) {
   if (auto it = windows.find(window); it != windows.end() && --it->second <= 0) windows.erase(it);
 }
 
-void StoreRegistry::notify(const std::string& name, const std::vector<StoreChange>& changes) const {
+void StoreRegistry::notify(const std::string& name, const std::vector<StoreChange>& changes,
+                           const StoreOrigin* origin) const {
   if (changes.empty() || !notify_) return;
   std::vector<std::string> windows;
   {
@@ -242,7 +243,7 @@ void StoreRegistry::notify(const std::string& name, const std::vector<StoreChang
       for (const auto& [label, count] : it->second) windows.push_back(label);
     }
   }
-  if (!windows.empty()) notify_(windows, name, changes);
+  if (!windows.empty()) notify_(windows, name, changes, origin);
 }
 
 namespace {
@@ -316,8 +317,9 @@ void register_store_service(shell::Services& services, shell::App& app, std::sha
   service->resources = std::move(resources);
 
   // After a change: tell every window that has the store open, then save when asked to.
-  auto changed = [service, &app](const Handle& h, const std::vector<StoreChange>& changes) {
-    service->registry->notify(h.store->name(), changes);
+  auto changed = [service, &app](const Handle& h, const std::vector<StoreChange>& changes,
+                                 const StoreOrigin* origin = nullptr) {
+    service->registry->notify(h.store->name(), changes, origin);
     if (h.auto_save && !changes.empty()) save_in_background(app, h.store, nullptr);
   };
 
@@ -357,9 +359,15 @@ void register_store_service(shell::Services& services, shell::App& app, std::sha
     if (!h) return sc.call.responder->reject(h.error());
     auto key = args::text(sc.call.args, "key");
     if (!key) return sc.call.responder->reject(key.error());
+    std::optional<StoreOrigin> origin;
+    if (auto tag = sc.call.args.find("tag"); tag != sc.call.args.end() && !tag->is_null()) {
+      bool whole = tag->is_number_unsigned() || (tag->is_number_integer() && tag->get<std::int64_t>() >= 0);
+      if (!whole) return sc.call.responder->reject("tag must be a whole number");
+      origin = StoreOrigin{sc.call.window, tag->get<std::uint64_t>()};
+    }
     auto it = sc.call.args.find("value");
     Json value = it == sc.call.args.end() ? Json(nullptr) : *it;
-    changed(h.value(), h.value().store->set(key.value(), std::move(value)));
+    changed(h.value(), h.value().store->set(key.value(), std::move(value)), origin ? &*origin : nullptr);
     sc.call.responder->resolve(nullptr);
   });
 

@@ -25,13 +25,21 @@ namespace platform {
 class Resources;
 
 // Event "store://change", payload {path, key, value, exists}: `path` is the store's name as
-// loaded, `value` null when `exists` is false (the key was deleted).
+// loaded, `value` null when `exists` is false (the key was deleted). A "set" that carried a
+// `tag` is told to its own window as {path, key, exists, own: tag} instead: that page still
+// holds the value, and a stored document is megabytes to send back and parse.
 inline constexpr const char* kStoreChangeEvent = "store://change";
 
 struct StoreChange {
   std::string key;
   shell::Json value;
   bool exists = true;
+};
+
+// The window whose "set" made a change, and the tag it gave the value.
+struct StoreOrigin {
+  std::string window;
+  std::uint64_t tag = 0;
 };
 
 // A bare file name: no separators, no "..", not empty.
@@ -82,7 +90,7 @@ class Store {
 class StoreRegistry {
  public:
   using Notify = std::function<void(const std::vector<std::string>& windows, const std::string& name,
-                                    const std::vector<StoreChange>& changes)>;
+                                    const std::vector<StoreChange>& changes, const StoreOrigin* origin)>;
   StoreRegistry(std::filesystem::path data_dir, Notify notify);
 
   struct Opened {
@@ -97,7 +105,8 @@ class StoreRegistry {
   // Blocking: call off the main thread.
   void warm(const std::string& name);
   void close(const std::string& name, const std::string& window);
-  void notify(const std::string& name, const std::vector<StoreChange>& changes) const;
+  void notify(const std::string& name, const std::vector<StoreChange>& changes,
+              const StoreOrigin* origin = nullptr) const;
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
  private:

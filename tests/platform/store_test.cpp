@@ -134,6 +134,29 @@ TEST_F(StoreTest, AChangeReachesEveryWindowThatOpenedTheStoreItsOwnIncluded) {
   EXPECT_EQ(events[0].payload["value"], nullptr);
 }
 
+TEST_F(StoreTest, ATaggedSetIsToldToItsOwnWindowByTagAndToTheOthersInFull) {
+  auto main_rid = load("main");
+  load("popover");
+  app.clear_events();
+  Json doc{{"version", 1}, {"todos", Json::array({{{"id", "a"}}})}};
+  ASSERT_TRUE(call("plugin:store|set", {{"rid", main_rid}, {"key", "data"}, {"value", doc}, {"tag", 5}})->ok());
+
+  std::map<std::string, Json> by_target;
+  for (const auto& e : app.events_named(platform::kStoreChangeEvent)) by_target[e.target.value_or("(all)")] = e.payload;
+  ASSERT_EQ(by_target.size(), 2u);
+  EXPECT_EQ(by_target["main"], (Json{{"path", "quorbel.json"}, {"key", "data"}, {"exists", true}, {"own", 5}}));
+  EXPECT_EQ(by_target["popover"], (Json{{"path", "quorbel.json"}, {"key", "data"}, {"value", doc}, {"exists", true}}));
+
+  // A tag that is not a whole number is refused before anything changes.
+  for (const Json& bad : {Json(-1), Json(1.5), Json("5")}) {
+    app.clear_events();
+    auto r = call("plugin:store|set", {{"rid", main_rid}, {"key", "data"}, {"value", 1}, {"tag", bad}});
+    EXPECT_FALSE(r->ok()) << bad;
+    EXPECT_TRUE(app.events_named(platform::kStoreChangeEvent).empty());
+  }
+  EXPECT_EQ(call("plugin:store|get", {{"rid", main_rid}, {"key", "data"}})->value()["value"], doc);
+}
+
 TEST_F(StoreTest, BothWindowsShareOneStoreAndAClosedHandleStopsItsEvents) {
   auto main_rid = load("main");
   auto popover_rid = load("popover");

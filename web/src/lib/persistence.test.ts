@@ -73,7 +73,13 @@ class FakeShell {
         return { exists: Object.hasOwn(this.store, args.key as string), value: clone(this.store[args.key as string]) ?? null };
       case "plugin:store|set":
         this.store[args.key as string] = clone(args.value);
-        this.emit("store://change", { path: "quorbel.json", key: args.key, value: args.value, exists: true });
+        // A page's own set comes back to it by its tag, as the shell sends it.
+        this.emit(
+          "store://change",
+          "tag" in args
+            ? { path: "quorbel.json", key: args.key, exists: true, own: args.tag }
+            : { path: "quorbel.json", key: args.key, value: args.value, exists: true },
+        );
         return null;
       case "plugin:store|delete": {
         const had = Object.hasOwn(this.store, args.key as string);
@@ -440,7 +446,7 @@ describe("outside changes", () => {
     expect(heard).toHaveLength(1);
   });
 
-  it("through the store file: every page's save, its own included; a removed key passes nothing", async () => {
+  it("through the store file: every other page's save; the page's own and a removed key pass nothing", async () => {
     const s = new FakeShell();
     const p = await fresh({ shell: s });
     const heard: unknown[] = [];
@@ -452,7 +458,10 @@ describe("outside changes", () => {
     await s.invoke("plugin:store|set", { rid: 100, key: "other", value: list("nope") });
     await s.invoke("plugin:store|delete", { rid: 100, key: "data" });
     await settle();
-    expect(heard).toEqual([list("own"), list("other")]);
+    expect(heard).toEqual([list("other")]);
+    // The page's own save was still told to it, by its tag, without the document.
+    const tag = s.written("plugin:store|set").find(([, args]) => args.key === "data" && "tag" in args)?.[1].tag;
+    expect(tag).toEqual(expect.any(Number));
   });
 
   it("through local storage: only events for the list's key with a new value", async () => {

@@ -251,6 +251,7 @@ async function writeInShell(doc: TodoList): Promise<void> {
     return;
   }
   const store = await openStore();
+  ownSaves.add(doc);
   await store.set(DATA_KEY, doc);
   await store.save();
 }
@@ -355,9 +356,14 @@ async function watchFolderFile(path: string, onChange: (doc: TodoList) => void, 
   };
 }
 
+// Documents this page wrote to the store. The store tells a page of its own saves with the
+// very document it wrote; merging that into the page's list would change nothing.
+const ownSaves = new WeakSet<object>();
+
 async function watchStore(onChange: (doc: TodoList) => void, live: () => boolean) {
   const store = await openStore();
   return store.onKeyChange<unknown>(DATA_KEY, (value) => {
+    if (typeof value === "object" && value !== null && ownSaves.has(value)) return;
     const doc = value === undefined ? null : normaliseTodoList(value);
     if (doc && live()) onChange(doc);
   });

@@ -7,13 +7,14 @@
 //                            -> {rid, setAside: string | null}  (setAside names an unreadable
 //                               file that was kept aside, the store then starts empty)
 //   plugin:store|get       {rid, key}         -> {exists: boolean, value}
-//   plugin:store|set       {rid, key, value}  -> null
+//   plugin:store|set       {rid, key, value, tag?} -> null
 //   plugin:store|delete    {rid, key}         -> boolean (the key existed)
 //   plugin:store|has       {rid, key}         -> boolean
 //   plugin:store|keys / values / entries / length {rid}
 //   plugin:store|clear / reset / reload / save    {rid} -> null
 //   plugin:resources|close {rid}               -> null
-// Event "store://change" {path, key, value, exists}.
+// Event "store://change" {path, key, value, exists}; a set's own window hears it as
+// {path, key, exists, own: tag} and takes the value from what it set.
 
 import { invoke, listen } from "./bridge";
 
@@ -22,8 +23,38 @@ export const STORE_CHANGE_EVENT = "store://change";
 export interface StoreChange {
   path: string;
   key: string;
-  value: unknown;
+  value?: unknown;
   exists: boolean;
+  own?: number;
+}
+
+// What this page set, by tag, until the change comes back. A stored document is megabytes:
+// sending it back to the page that wrote it cost that page a long task after every save.
+const ownValues = new Map<number, unknown>();
+let nextTag = 1;
+let changeListeners = 0;
+// Changes come back in the order they were made, so older entries are never asked for again;
+// the bound covers a page that stopped listening with changes in flight.
+const OWN_VALUES_KEPT = 8;
+
+function rememberOwn(value: unknown): number | undefined {
+  // A page that doesn't listen would never take them back.
+  if (changeListeners === 0) return undefined;
+  const tag = nextTag++;
+  ownValues.set(tag, value);
+  if (ownValues.size > OWN_VALUES_KEPT) ownValues.delete(ownValues.keys().next().value as number);
+  return tag;
+}
+
+function takeOwn(tag: number): { value: unknown } | undefined {
+  if (!ownValues.has(tag)) return undefined;
+  const value = ownValues.get(tag);
+  for (const older of ownValues.keys()) {
+    if (older < tag) ownValues.delete(older);
+  }
+  // Every listener of this page hears the change in the same turn; then it is done with.
+  queueMicrotask(() => ownValues.delete(tag));
+  return { value };
 }
 
 export interface LoadOptions {
@@ -55,7 +86,13 @@ export class Store {
   }
 
   set(key: string, value: unknown): Promise<void> {
-    return invoke("plugin:store|set", { rid: this.rid, key, value: value === undefined ? null : value });
+    const stored = value === undefined ? null : value;
+    const tag = rememberOwn(stored);
+    const args = tag === undefined ? { rid: this.rid, key, value: stored } : { rid: this.rid, key, value: stored, tag };
+    return invoke<void>("plugin:store|set", args).catch((error: unknown) => {
+      if (tag !== undefined) ownValues.delete(tag);
+      throw error;
+    });
   }
 
   delete(key: string): Promise<boolean> {
@@ -100,11 +137,38 @@ export class Store {
   }
 
   /** Calls back on every change of any key of this store; resolves to a stop function. */
-  onChange(callback: (key: string, value: unknown, exists: boolean) => void): Promise<() => void> {
-    return listen<StoreChange>(STORE_CHANGE_EVENT, ({ payload }) => {
-      if (!payload || payload.path !== this.path) return;
-      callback(payload.key, payload.exists ? payload.value : undefined, payload.exists);
-    });
+  async onChange(callback: (key: string, value: unknown, exists: boolean) => void): Promise<() => void> {
+    changeListeners++;
+    let stop: () => void;
+    try {
+      stop = await listen<StoreChange>(STORE_CHANGE_EVENT, ({ payload }) => {
+        if (!payload || payload.path !== this.path) return;
+        if (typeof payload.own !== "number") {
+          callback(payload.key, payload.exists ? payload.value : undefined, payload.exists);
+          return;
+        }
+        const own = takeOwn(payload.own);
+        if (own) {
+          callback(payload.key, own.value, true);
+          return;
+        }
+        // Already let go of (more changes in flight than are kept): read it back.
+        void this.get(payload.key).then(
+          (value) => callback(payload.key, value, value !== undefined),
+          (error: unknown) => console.error("[quorbel] store read failed", error),
+        );
+      });
+    } catch (error) {
+      changeListeners--;
+      throw error;
+    }
+    let stopped = false;
+    return () => {
+      if (stopped) return;
+      stopped = true;
+      changeListeners--;
+      stop();
+    };
   }
 
   /** Calls back with the new value (undefined once deleted) whenever `key` changes. */
