@@ -2,7 +2,7 @@
 // so the row does not vanish under the finger.
 
 import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { withViewTransition } from "../../lib/look/view-transition";
+import { viewTransitionsOn, withViewTransition } from "../../lib/look/view-transition";
 
 export const COMPLETION_DELAY_MS = 320;
 
@@ -64,8 +64,10 @@ export function useCompletionDelay(
       startTransition(() => setCompleting((set) => new Set(set).add(id)));
       const timer = setTimeout(() => {
         timers.current.delete(id);
+        // The row keeps its finished look until the list without it is drawn: the list still
+        // names it as completing until then.
         completionSignals.tell(id, false);
-        withViewTransition(() => {
+        const land = () => {
           setCompleting((set) => {
             if (!set.has(id)) return set;
             const next = new Set(set);
@@ -75,7 +77,11 @@ export function useCompletionDelay(
           const { apply: run, isDone: read } = latest.current;
           if (wanted !== undefined && read?.(id) === wanted) return;
           run(id);
-        });
+        };
+        // A view transition has to capture the new page at once. Without one, the window
+        // redraws the list, its counts and its history as a transition, in slices.
+        if (viewTransitionsOn()) withViewTransition(land);
+        else startTransition(land);
       }, delay);
       timers.current.set(id, timer);
     },
