@@ -24,6 +24,16 @@ export const completionSignals = (() => {
   };
 })();
 
+// Played on, the row's collapse would lay out and redraw the list on every frame while the
+// transition draws: it holds where it is until the list without it is drawn.
+function holdAnimations(id: string) {
+  if (typeof document === "undefined") return;
+  for (const row of document.querySelectorAll("[data-completing][data-todo-id]")) {
+    if (row.getAttribute("data-todo-id") !== id) continue;
+    for (const animation of row.getAnimations?.({ subtree: true }) ?? []) animation.pause();
+  }
+}
+
 export interface CompletionDelay {
   completing: ReadonlySet<string>;
   toggle(id: string): void;
@@ -81,7 +91,10 @@ export function useCompletionDelay(
         // A view transition has to capture the new page at once. Without one, the window
         // redraws the list, its counts and its history as a transition, in slices.
         if (viewTransitionsOn()) withViewTransition(land);
-        else startTransition(land);
+        else {
+          holdAnimations(id);
+          startTransition(land);
+        }
       }, delay);
       timers.current.set(id, timer);
     },
