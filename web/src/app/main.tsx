@@ -1,6 +1,5 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { unstable_forceFrameRate } from "scheduler";
 import { inShell } from "../lib/shell/bridge";
 import { watchGlass } from "../lib/look/glass";
 import { watchPanelShadow } from "../lib/look/panel-shadow";
@@ -8,9 +7,6 @@ import { hasChromiumBrand, insertRefraction } from "../lib/look/refraction";
 import { keepTouchDensity } from "../lib/look/touch";
 import { App } from "./root/app";
 
-// Transitions draw in slices of a frame, not React's 5 ms: here each slice is followed by a
-// frame of the engine's own, so short slices spent most of a large redraw waiting between them.
-unstable_forceFrameRate(60);
 keepTouchDensity();
 // The window has the desktop's own title bar: no strip is kept for window buttons drawn over the page.
 document.documentElement.style.setProperty("--traffic-strip-h", "0px");
