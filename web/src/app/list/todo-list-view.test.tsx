@@ -309,10 +309,16 @@ describe("action sheet", () => {
 describe("long lists", () => {
   const many = Array.from({ length: 200 }, (_, n) => todo(`t${n}`, { order: n }));
 
-  it("draws every row when nothing around the list scrolls", () => {
-    show({ onToggle: vi.fn() }, many);
-    expect(document.querySelectorAll("[data-todo-id]")).toHaveLength(200);
-    expect(row("t199").dataset.index).toBe("199");
+  it("draws every row when nothing around the list scrolls, rows as tall as in a real page", () => {
+    // jsdom lays nothing out; rows of 0 px would all fit any view.
+    const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(44);
+    try {
+      show({ onToggle: vi.fn() }, many);
+      expect(document.querySelectorAll("[data-todo-id]")).toHaveLength(200);
+      expect(row("t199").dataset.index).toBe("199");
+    } finally {
+      height.mockRestore();
+    }
   });
 
   it("plays a row's animation from the tap, before the window's completing set has it", async () => {

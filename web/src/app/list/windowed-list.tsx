@@ -182,8 +182,9 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
   }, [virtualizer, rowH, gap, compact, touch]);
 
   let items = virtualizer.getVirtualItems();
-  if (items.length === 0 && entries.length > 0) {
-    // No view to measure yet: the first screenful, and whatever is pinned.
+  // No view to measure yet: the first screenful, and whatever is pinned. Nothing around the
+  // list scrolls: every entry, since no scrolling will ever bring the others in.
+  if ((items.length === 0 || unscrolled) && entries.length > 0) {
     const all = virtualizer.measurementsCache;
     const screenful = firstDrawn(typeof window === "undefined" ? 0 : window.innerHeight, rowSize);
     const end = unscrolled ? all.length : Math.min(screenful, all.length);
