@@ -97,8 +97,12 @@ describe("Store", () => {
   it("hears its own changes back as the very values it set, in order, without the shell sending them", async () => {
     const shell = installShell();
     const store = await Store.load("quorbel.json");
+    // Nobody listens to this file (only to another one): nothing would take the value back.
+    const other = await Store.load("other.json");
+    const stopOther = await other.onChange(() => {});
     await store.set("before", 1);
-    expect(shell.sets[0]).not.toHaveProperty("tag"); // nobody listens: nothing to take back
+    expect(shell.sets[0]).not.toHaveProperty("tag");
+    stopOther();
 
     const seen: [string, unknown][] = [];
     const stop = await store.onChange((key, value) => seen.push([key, value]));

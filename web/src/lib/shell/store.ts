@@ -32,14 +32,15 @@ export interface StoreChange {
 // sending it back to the page that wrote it cost that page a long task after every save.
 const ownValues = new Map<number, unknown>();
 let nextTag = 1;
-let changeListeners = 0;
+// Listeners by store file: only a file somebody here listens to ever takes its values back.
+const changeListeners = new Map<string, number>();
+const countListener = (path: string, by: number) => changeListeners.set(path, (changeListeners.get(path) ?? 0) + by);
 // Changes come back in the order they were made, so older entries are never asked for again;
 // the bound covers a page that stopped listening with changes in flight.
 const OWN_VALUES_KEPT = 8;
 
-function rememberOwn(value: unknown): number | undefined {
-  // A page that doesn't listen would never take them back.
-  if (changeListeners === 0) return undefined;
+function rememberOwn(path: string, value: unknown): number | undefined {
+  if (!changeListeners.get(path)) return undefined;
   const tag = nextTag++;
   ownValues.set(tag, value);
   if (ownValues.size > OWN_VALUES_KEPT) ownValues.delete(ownValues.keys().next().value as number);
@@ -87,7 +88,7 @@ export class Store {
 
   set(key: string, value: unknown): Promise<void> {
     const stored = value === undefined ? null : value;
-    const tag = rememberOwn(stored);
+    const tag = rememberOwn(this.path, stored);
     const args = tag === undefined ? { rid: this.rid, key, value: stored } : { rid: this.rid, key, value: stored, tag };
     return invoke<void>("plugin:store|set", args).catch((error: unknown) => {
       if (tag !== undefined) ownValues.delete(tag);
@@ -138,7 +139,7 @@ export class Store {
 
   /** Calls back on every change of any key of this store; resolves to a stop function. */
   async onChange(callback: (key: string, value: unknown, exists: boolean) => void): Promise<() => void> {
-    changeListeners++;
+    countListener(this.path, 1);
     let stop: () => void;
     try {
       stop = await listen<StoreChange>(STORE_CHANGE_EVENT, ({ payload }) => {
@@ -159,14 +160,14 @@ export class Store {
         );
       });
     } catch (error) {
-      changeListeners--;
+      countListener(this.path, -1);
       throw error;
     }
     let stopped = false;
     return () => {
       if (stopped) return;
       stopped = true;
-      changeListeners--;
+      countListener(this.path, -1);
       stop();
     };
   }
