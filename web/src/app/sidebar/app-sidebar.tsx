@@ -194,22 +194,21 @@ const SidebarNav = memo(function SidebarNav({ view, allCount, unfiledCount, proj
     <SidebarContent>
       <SidebarGroup>
         <SidebarMenu>
-          <SidebarMenuItem>
-            <SidebarMenuButton isActive={view === ALL} tooltip="All tasks" onClick={() => onChoose(ALL)}>
-              {view === ALL ? wash : null}
-              <ListTodo aria-hidden="true" />
-              <span>All tasks</span>
-            </SidebarMenuButton>
-            <Count n={allCount} />
-          </SidebarMenuItem>
-          <SidebarMenuItem>
-            <SidebarMenuButton isActive={view === UNFILED} tooltip="No project" onClick={() => onChoose(UNFILED)}>
-              {view === UNFILED ? wash : null}
-              <Inbox aria-hidden="true" />
-              <span>No project</span>
-            </SidebarMenuButton>
-            <Count n={unfiledCount} />
-          </SidebarMenuItem>
+          {(
+            [
+              { id: ALL, label: "All tasks", Icon: ListTodo, count: allCount },
+              { id: UNFILED, label: "No project", Icon: Inbox, count: unfiledCount },
+            ] as const
+          ).map(({ id, label, Icon, count }) => (
+            <SidebarMenuItem key={id}>
+              <SidebarMenuButton isActive={view === id} tooltip={label} onClick={() => onChoose(id)}>
+                {view === id ? wash : null}
+                <Icon aria-hidden="true" />
+                <span>{label}</span>
+              </SidebarMenuButton>
+              <Count n={count} />
+            </SidebarMenuItem>
+          ))}
         </SidebarMenu>
       </SidebarGroup>
       <SidebarGroup>
