@@ -123,7 +123,9 @@ def test_a_long_history_is_drawn_as_it_is_scrolled_to_its_end(desktop, start_app
         return app.eval("main", lines) == 150
 
     wait_for(scrolled_to_end, what="every finished to-do drawn")
-    assert app.eval("main", "return document.querySelector('[data-slot=activity-list] .activity-line:last-of-type .activity-title').textContent") == "Finished 149"
+    # The last line of the whole list: near midnight the lines fall in two day groups.
+    last = "return [...document.querySelectorAll('[data-slot=activity-list] .activity-line')].at(-1).querySelector('.activity-title').textContent"
+    assert app.eval("main", last) == "Finished 149"
 
 
 def tabs_app(desktop, start_app, opened: int, finished: int):
