@@ -208,13 +208,37 @@ void Listener::run() {
 void Listener::decode(Decoder& decoder) {
   std::vector<int16_t> audio;
   bool in_utterance = false;  // the decoder's voice detector has heard speech since the last cut
+  // Audio decoded since the last partial: its words are owed even if no more audio comes, so a
+  // stream that stalls mid-stretch still shows what was said.
+  bool partial_owed = false;
   auto last_partial = Clock::now();
+  auto report_partial = [&] {
+    last_partial = Clock::now();
+    partial_owed = false;
+    std::string partial = decoder.hypothesis();
+    bool changed;
+    {
+      std::lock_guard lock(lock_);
+      changed = partial != volatile_;
+      volatile_ = partial;
+    }
+    if (changed) emit(false);
+  };
   for (;;) {
     bool done = false, finalize = false;
     std::optional<std::string> error;
     {
       std::unique_lock lock(lock_);
-      wake_.wait(lock, [&] { return !pending_.empty() || input_done_ || capture_error_; });
+      auto ready = [&] { return !pending_.empty() || input_done_ || capture_error_; };
+      if (partial_owed) {
+        if (!wake_.wait_until(lock, last_partial + kPartialInterval, ready)) {
+          lock.unlock();
+          report_partial();
+          continue;
+        }
+      } else {
+        wake_.wait(lock, ready);
+      }
       audio.swap(pending_);
       done = input_done_;
       finalize = finalize_;
@@ -226,20 +250,12 @@ void Listener::decode(Decoder& decoder) {
       bool speaking = ps_get_in_speech(decoder.ps);
       if (speaking) {
         in_utterance = true;
-        if (Clock::now() - last_partial >= kPartialInterval) {
-          last_partial = Clock::now();
-          std::string partial = decoder.hypothesis();
-          bool changed;
-          {
-            std::lock_guard lock(lock_);
-            changed = partial != volatile_;
-            volatile_ = partial;
-          }
-          if (changed) emit(false);
-        }
+        partial_owed = true;
+        if (Clock::now() - last_partial >= kPartialInterval) report_partial();
       } else if (in_utterance) {
         // A pause ends a stretch of speech: its words are final, and the next stretch starts fresh.
         in_utterance = false;
+        partial_owed = false;
         ps_end_utt(decoder.ps);
         std::string words = decoder.hypothesis();
         ps_start_utt(decoder.ps);

@@ -70,6 +70,14 @@ void on_end(uintptr_t session, const char* message) {
   g_recorder->add(r);
 }
 
+// The texts reported so far, for a failure's message.
+std::string texts_of(Recorder& recorder) {
+  std::string out;
+  for (auto& r : recorder.snapshot())
+    if (r.kind == Report::Text) out += "[" + std::to_string(r.session) + (r.final ? " final] " : "] ") + r.text + "\n";
+  return out.empty() ? "no text" : out;
+}
+
 auto ended(uintptr_t session) {
   return [session](const std::vector<Report>& rs) {
     for (auto& r : rs)
@@ -121,7 +129,7 @@ TEST_F(ListenerTest, SpokenSentenceDecodesToItsWords) {
     for (auto& r : rs)
       if (r.kind == Report::Text && r.text.find("milk") != std::string::npos) return true;
     return false;
-  }));
+  })) << texts_of(recorder);
   quorbel_listen_stop(true);
   ASSERT_TRUE(recorder.wait(ended(7)));
 
@@ -171,7 +179,7 @@ TEST_F(ListenerTest, SecondStartEndsTheFirstWithItsOwnNumber) {
     for (auto& r : rs)
       if (r.kind == Report::Text && r.session == 2 && r.text.find("plants") != std::string::npos) return true;
     return false;
-  }));
+  })) << texts_of(recorder);
   quorbel_listen_stop(true);
   ASSERT_TRUE(recorder.wait(ended(2)));
 
