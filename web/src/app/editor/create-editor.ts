@@ -18,7 +18,7 @@ import { gfm } from "@milkdown/preset-gfm";
 import { dropCursor } from "@milkdown/prose/dropcursor";
 import { gapCursor } from "@milkdown/prose/gapcursor";
 import { inputRules, textblockTypeInputRule } from "@milkdown/prose/inputrules";
-import type { Node as ProseNode } from "@milkdown/prose/model";
+import { DOMParser as ProseDOMParser, type Node as ProseNode } from "@milkdown/prose/model";
 import { Plugin, PluginKey, type EditorState } from "@milkdown/prose/state";
 import { Decoration, DecorationSet, type EditorView } from "@milkdown/prose/view";
 import { $prose, $remark } from "@milkdown/utils";
@@ -208,5 +208,30 @@ export async function createNoteEditor(root: HTMLElement, markdown: string, hook
     },
   };
   editors.set(view.dom, made);
+  whenIdle(() => {
+    if (!view.isDestroyed) warmUp(view, serialise);
+  });
   return made;
+}
+
+function whenIdle(run: () => void) {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(run, { timeout: 500 });
+  else setTimeout(run, 150);
+}
+
+/**
+ * The first keystroke would otherwise pay for compiling the DOM reader, the transform steps and
+ * the Markdown writer. Each runs once here, on copies: the live document and view are untouched.
+ */
+function warmUp(view: EditorView, serialise: (doc: ProseNode) => string) {
+  try {
+    const { state } = view;
+    const typed = state.apply(state.tr.insertText(" a"));
+    const sample = document.createElement("div");
+    sample.innerHTML = "<p>a <em>b</em></p><ul><li><p>c</p></li></ul>";
+    ProseDOMParser.fromSchema(state.schema).parse(sample, { preserveWhitespace: true });
+    serialise(typed.doc);
+  } catch {
+    // A warm-up only saves time; the editor works the same without it.
+  }
 }

@@ -47,6 +47,17 @@ function select(from: number, to: number) {
 const last = (fn: ReturnType<typeof vi.fn>) => (fn.mock.calls.at(-1)?.[0] as string | undefined)?.trimEnd();
 
 describe("Description", () => {
+  it("leaves the note and its selection alone while it warms up idle", async () => {
+    const { onChange } = await mount("- one *two*");
+    const view = viewOf();
+    const before = { doc: view.state.doc, selection: view.state.selection.toJSON() };
+    await act(() => new Promise((done) => setTimeout(done, 400)));
+    expect(view.state.doc).toBe(before.doc);
+    expect(view.state.selection.toJSON()).toEqual(before.selection);
+    expect(view.dom.textContent).toBe("one two");
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
   it("is a text box named Description with the formatting toolbar", async () => {
     await mount("hello");
     expect(screen.getByRole("textbox", { name: "Description" }).classList.contains("fr-prose")).toBe(true);
