@@ -160,12 +160,15 @@ def pct(values, p):
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
 
 
-def line(what, values, bar=None, unit="ms"):
+def line(what, values, bar=None, unit="ms", every=False):
+    """`every`: the bar holds for each value, not for the median."""
     if not values:
         print(f"{what}: no samples")
         return
     med = statistics.median(values)
-    verdict = "" if bar is None else (" (bar %g %s: %s)" % (bar, unit, "met" if med <= bar else "MISSED"))
+    judged = max(values) if every else med
+    verdict = "" if bar is None else (" (bar %g %s%s: %s)" % (bar, unit, " for each" if every else "",
+                                                              "met" if judged <= bar else "MISSED"))
     print(f"{what}: median {med:.1f} {unit} (min {min(values):.1f}, max {max(values):.1f}, n={len(values)}){verdict}")
 
 
@@ -198,6 +201,7 @@ def tick(build: Path, runs: int, composited: bool):
     desktop = CompositedDesktop() if composited else Desktop()
     try:
         app = start(desktop, make_document())
+        time.sleep(3.0)  # past the start-up warm-up, whose tasks are not the tick's
         result = app.eval_async("main", TICK, runs, timeout=120)
         app.close()
         return result
@@ -244,7 +248,7 @@ def main():
             continue
         line(f"  {label}: tick script", result["script"], 16)
         line(f"  {label}: tick to next frame", result["frame"])
-        line(f"  {label}: longest task as the change lands", result["landing"], 50)
+        line(f"  {label}: longest task as the change lands", result["landing"], 50, every=True)
 
     frames, drops, rows = drag(build, max(3, runs // 3))
     print(f"Drag across 50 rows of a {rows}-row list:")
