@@ -13,6 +13,7 @@ import {
   type Ref,
 } from "react";
 import type { Project } from "../../lib/todo-list";
+import { whenIdle } from "../../lib/when-idle";
 import { Button } from "../kit/button";
 import { Keycap } from "../kit/keycap";
 import { Textarea } from "../kit/textarea";
@@ -48,8 +49,7 @@ function warmWhenIdle(): void {
   if (warmed || typeof window === "undefined") return;
   warmed = true;
   const run = () => warmTypedMarks();
-  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(run, { timeout: 3000 });
-  else setTimeout(run, 1500);
+  whenIdle(run, 3000, 1500);
 }
 const OUTER_MS = 200;
 

@@ -22,6 +22,7 @@ import { DOMParser as ProseDOMParser, type Node as ProseNode } from "@milkdown/p
 import { Plugin, PluginKey, type EditorState } from "@milkdown/prose/state";
 import { Decoration, DecorationSet, type EditorView } from "@milkdown/prose/view";
 import { $prose, $remark } from "@milkdown/utils";
+import { whenIdle } from "../../lib/when-idle";
 import { openLink } from "../kit/open-link";
 import { linkPasted, pasteLinkOverSelection, typedLinkRule } from "./editor-links";
 import { httpsForBareWww, lineBreaksAreBreaks, markdownHandlers } from "./markdown-text";
@@ -210,13 +211,8 @@ export async function createNoteEditor(root: HTMLElement, markdown: string, hook
   editors.set(view.dom, made);
   whenIdle(() => {
     if (!view.isDestroyed) warmUp(view, serialise);
-  });
+  }, 500, 150);
   return made;
-}
-
-function whenIdle(run: () => void) {
-  if (typeof requestIdleCallback === "function") requestIdleCallback(run, { timeout: 500 });
-  else setTimeout(run, 150);
 }
 
 /**

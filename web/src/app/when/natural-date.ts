@@ -2,6 +2,7 @@
 // that turns a phrase into one reminder time, and the texts that confirm it.
 import * as chrono from "chrono-node";
 import { dayOffset, toDate, type DateInput } from "../../lib/relative-dates";
+import { whenIdle } from "../../lib/when-idle";
 
 type Locale = Intl.LocalesArgument;
 
@@ -33,8 +34,7 @@ export function warmDateParser(): void {
   const run = () => {
     parseNaturalDate("next friday at 3:30pm, tonight, in 2 hours, 3/4, tomorrow morning", new Date(), { forwardDate: true });
   };
-  if (typeof requestIdleCallback === "function") requestIdleCallback(run, { timeout: 2000 });
-  else setTimeout(run, 0);
+  whenIdle(run, 2000, 0);
 }
 
 // The parser gives these words an hour without the text stating one ("tonight" is 22:00,
