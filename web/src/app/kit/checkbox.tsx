@@ -1,4 +1,3 @@
-import { clsx } from "clsx";
 import { CheckIcon, MinusIcon } from "lucide-react";
 import type { ComponentProps } from "react";
 
@@ -24,7 +23,7 @@ export function Checkbox({ className, checked, onCheckedChange, onClick, onKeyDo
       data-state={state}
       data-disabled={disabled ? "" : undefined}
       data-slot="checkbox"
-      className={clsx(className)}
+      className={className}
       disabled={disabled}
       onKeyDown={(event) => {
         onKeyDown?.(event);
