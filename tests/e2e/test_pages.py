@@ -173,6 +173,57 @@ def test_the_main_panel_wears_a_pre_painted_shadow_that_looks_like_the_box_shado
     assert images["light"] != images["dark"]
 
 
+# The right drawer's window shadow is a pre-painted image too, with the same promise.
+DRAWER_EDGE = """
+const d = document.querySelector('.velmo-right-drawer');
+if (!d || d.getAnimations().some((a) => a.playState === 'running')) return null;
+const r = d.getBoundingClientRect(), css = getComputedStyle(d);
+return {left: r.left, bottom: r.bottom, shadow: css.boxShadow, image: css.borderImageSource};
+"""
+
+
+NO_DRAWER_SHADOW = """
+const s = document.createElement('style'); s.id = 'no-drawer-shadow';
+s.textContent = '.velmo-right-drawer { box-shadow: none !important; border-image: none !important }';
+document.head.appendChild(s);
+"""
+
+
+def test_the_right_drawer_wears_a_pre_painted_shadow_that_looks_like_the_box_shadow(desktop, start_app):
+    item = todo("Sort the garden shed")
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [item]}})
+    app = start_app()
+    app.eval("main", "localStorage.setItem('quorbel:glass', 'off')")
+    for theme in ("light", "dark"):
+        app.eval("main", f"localStorage.setItem('{THEME_KEY}', '{theme}')")
+        app.reload("main")
+        wait_for(lambda: app.eval("main", "return !!window.__quorbelRoot"), what="the main window's root")
+        app.eval("main", "window.__quorbelRoot.ops.openTodo(arguments[0])", item["id"])
+        wait_for(lambda: app.eval("main", DRAWER_EDGE), what=f"the task sheet open in {theme}")
+        edge = app.eval("main", DRAWER_EDGE)
+        assert app.eval("main", "return document.documentElement.hasAttribute('data-drawer-shadow')")
+        assert edge["shadow"] == "none" and edge["image"].startswith('url("data:image/png'), edge
+        # Beside the drawer's left edge: near the top, where the drop thins the shadow, and below.
+        left, bottom = int(edge["left"]), int(edge["bottom"])
+        points = [(left - dx, y) for dx in (1, 6, 20, 45, 80) for y in (2, 20, 60, bottom // 2, bottom - 3)]
+        painted = app.screenshot("main")
+        app.eval("main", "document.documentElement.removeAttribute('data-drawer-shadow')")
+        wait_for(lambda: app.eval("main", DRAWER_EDGE)["shadow"] != "none", what="the plain box shadow back")
+        plain = app.screenshot("main")
+        app.eval("main", "document.documentElement.setAttribute('data-drawer-shadow', '')")
+        for point in points:
+            a, b = png_pixel(painted, *point)[:3], png_pixel(plain, *point)[:3]
+            assert max(abs(p - q) for p, q in zip(a, b)) <= 3, (theme, point, a, b)
+        if theme == "light":
+            # The shadow is faint: the points must see it at all for the match to mean anything.
+            app.eval("main", NO_DRAWER_SHADOW)
+            wait_for(lambda: app.eval("main", DRAWER_EDGE)["image"] == "none", what="the drawer without a shadow")
+            bare = app.screenshot("main")
+            app.eval("main", "document.getElementById('no-drawer-shadow').remove()")
+            a, b = png_pixel(bare, left - 1, bottom // 2)[:3], png_pixel(plain, left - 1, bottom // 2)[:3]
+            assert max(abs(p - q) for p, q in zip(a, b)) >= 8, (a, b)
+
+
 # The list fades out over its last 12 px under a wash of the panel's colour: it must look like
 # the mask it stands in for.
 LIST_CARD = """

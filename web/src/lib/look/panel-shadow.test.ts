@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { applyPanelShadow, drawPanelShadow, SHADOW_SLICE, watchPanelShadow } from "./panel-shadow";
+import { applyPanelShadow, drawDrawerShadow, drawPanelShadow, SHADOW_SLICE, watchPanelShadow } from "./panel-shadow";
 
 const root = document.documentElement;
 const LOOK = { radius: 16, near: "rgba(0, 0, 0, 0.1)", far: "rgba(0, 0, 0, 0.2)", edge: "rgba(0, 0, 0, 0.3)" };
@@ -27,6 +27,7 @@ function fakeCanvas() {
 
 beforeEach(() => {
   root.removeAttribute("data-panel-shadow");
+  root.removeAttribute("data-drawer-shadow");
   root.removeAttribute("style");
   root.setAttribute("data-velmo-theme", "dark");
 });
@@ -60,6 +61,23 @@ describe("drawPanelShadow", () => {
   });
 });
 
+describe("drawDrawerShadow", () => {
+  it.each([
+    [1, [446, 446], [196, 222, 248, 222]],
+    [2, [892, 892], [392, 444, 496, 444]],
+  ])("at %d pixels a point reaches three deviations out, lower by the drop, and clears the box", (scale, size, slice) => {
+    const fake = fakeCanvas();
+    const shadow = drawDrawerShadow("rgba(0, 0, 0, 0.2)", scale, () => fake.canvas);
+    expect(shadow).toEqual({ url: "data:image/png;base64,1", slice });
+    expect([fake.canvas.width, fake.canvas.height]).toEqual(size);
+    const [drop, clear, ...rest] = fake.calls;
+    expect(drop).toMatchObject({ op: "fill", blur: 65 * scale, dy: 26 * scale, colour: "rgba(0, 0, 0, 0.2)" });
+    expect(clear).toMatchObject({ op: "fill", mode: "destination-out" });
+    // A drawer has no edge of its own.
+    expect(rest).toEqual([]);
+  });
+});
+
 describe("applyPanelShadow", () => {
   it("keeps the plain box shadow while the style sheets are not loaded, or without a canvas", () => {
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
@@ -67,6 +85,7 @@ describe("applyPanelShadow", () => {
     root.style.setProperty("--velmo-radius-panel", "16px");
     expect(applyPanelShadow(root)).toBe(false);
     expect(root.hasAttribute("data-panel-shadow")).toBe(false);
+    expect(root.hasAttribute("data-drawer-shadow")).toBe(false);
   });
 
   it("stamps the root with the image, its slice and its reach, and repaints on a real theme change only", () => {
@@ -80,18 +99,24 @@ describe("applyPanelShadow", () => {
     expect(root.style.getPropertyValue("--panel-shadow-slice")).toBe("88");
     expect(root.style.getPropertyValue("--panel-shadow-width")).toBe(`${SHADOW_SLICE}px`);
     expect(root.style.getPropertyValue("--panel-shadow-outset")).toBe("40px");
+    expect(root.hasAttribute("data-drawer-shadow")).toBe(true);
+    expect(root.style.getPropertyValue("--drawer-shadow-image")).toBe('url("data:image/png;base64,2")');
+    expect(root.style.getPropertyValue("--drawer-shadow-slice")).toBe("196 222 248 222");
+    expect(root.style.getPropertyValue("--drawer-shadow-width")).toBe("196px 222px 248px 222px");
+    expect(root.style.getPropertyValue("--drawer-shadow-outset")).toBe("72px 98px 124px 98px");
     return (async () => {
       root.setAttribute("data-velmo-theme", "dark");
       await Promise.resolve();
-      expect(fake.urls()).toBe(1);
+      expect(fake.urls()).toBe(2);
       root.setAttribute("data-velmo-theme", "light");
       await Promise.resolve();
-      expect(fake.urls()).toBe(2);
-      expect(root.style.getPropertyValue("--panel-shadow-image")).toBe('url("data:image/png;base64,2")');
+      expect(fake.urls()).toBe(4);
+      expect(root.style.getPropertyValue("--panel-shadow-image")).toBe('url("data:image/png;base64,3")');
+      expect(root.style.getPropertyValue("--drawer-shadow-image")).toBe('url("data:image/png;base64,4")');
       stop();
       root.setAttribute("data-velmo-theme", "dark");
       await Promise.resolve();
-      expect(fake.urls()).toBe(2);
+      expect(fake.urls()).toBe(4);
     })();
   });
 });

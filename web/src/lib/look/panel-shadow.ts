@@ -1,8 +1,9 @@
-// The main panel's raised look (its two soft shadows and its hairline edge), painted once
-// into a small nine-slice image that the panel wears as its border image. WebKit painting
-// without compositing blurs a box shadow again on every repaint it touches, about 100 ms
-// for the whole panel; the image is a copy. The style sheet keeps the plain box shadow
-// for wherever no image could be made (no canvas, tokens not loaded yet).
+// The main panel's raised look (its two soft shadows and its hairline edge) and the right
+// drawer's window shadow, each painted once into a small nine-slice image worn as a border
+// image. WebKit painting without compositing blurs a box shadow again on every repaint it
+// touches: about 100 ms for the whole panel, and a third of every repaint while the task sheet
+// is open; the image is a copy. The style sheets keep the plain box shadows for wherever no
+// image could be made (no canvas, tokens not loaded yet).
 
 import { computedColours } from "./computed-colour";
 
@@ -31,14 +32,27 @@ function newCanvas(): Canvas | null {
   }
 }
 
+type Shadow = { drop: number; blur: number; colour: string };
+
+type ShadowSpec = {
+  radius: number;
+  /** Drawn in order; lengths in CSS pixels. */
+  shadows: readonly Shadow[];
+  /** A hairline drawn on the box's edge, if any. */
+  edge?: string;
+  /** How far the image reaches outside the box: top, right, bottom, left. */
+  outset: readonly [number, number, number, number];
+  /** How far each slice reaches into the box. */
+  reach: number;
+};
+
 /**
- * Draws the panel's shadows and edge around a rounded box with room for each corner and a
- * two-pixel middle, clears the box itself, and returns the image with its slice in image
- * pixels. Null where there is no 2D canvas.
+ * Draws the shadows (and the edge) around a rounded box with room for each corner and a
+ * two-pixel middle, and clears the box itself. Null where there is no 2D canvas.
  */
-export function drawPanelShadow(look: PanelLook, scale: number, make: () => Canvas | null = newCanvas): PanelShadow | null {
-  const box = 2 * REACH + 2;
-  const size = box + 2 * SHADOW_OUTSET;
+function drawShadowImage(spec: ShadowSpec, scale: number, make: () => Canvas | null): string | null {
+  const [top, right, bottom, left] = spec.outset;
+  const box = 2 * spec.reach + 2;
   const canvas = make();
   let g: CanvasRenderingContext2D | null = null;
   try {
@@ -47,16 +61,17 @@ export function drawPanelShadow(look: PanelLook, scale: number, make: () => Canv
     g = null;
   }
   if (!canvas || !g) return null;
-  canvas.width = canvas.height = Math.round(size * scale);
+  canvas.width = Math.round((box + left + right) * scale);
+  canvas.height = Math.round((box + top + bottom) * scale);
   g.scale(scale, scale);
   const shape = (inset: number) => {
     g.beginPath();
-    g.roundRect(SHADOW_OUTSET + inset, SHADOW_OUTSET + inset, box - 2 * inset, box - 2 * inset, Math.max(0, look.radius - inset));
+    g.roundRect(left + inset, top + inset, box - 2 * inset, box - 2 * inset, Math.max(0, spec.radius - inset));
   };
   // The shape goes far off the image and only its shadow is sent back, so no edge of the
   // fill is left behind once the box is cleared. Shadow lengths are in image pixels.
   const away = 10_000;
-  for (const [drop, blur, colour] of [[8, 24, look.far], [1, 3, look.near]] as const) {
+  for (const { drop, blur, colour } of spec.shadows) {
     g.save();
     g.translate(-away, 0);
     g.shadowColor = colour;
@@ -72,11 +87,59 @@ export function drawPanelShadow(look: PanelLook, scale: number, make: () => Canv
   shape(0);
   g.fill();
   g.globalCompositeOperation = "source-over";
-  g.strokeStyle = look.edge;
-  g.lineWidth = 1;
-  shape(0.5);
-  g.stroke();
-  return { url: canvas.toDataURL(), slice: Math.round(SHADOW_SLICE * scale) };
+  if (spec.edge) {
+    g.strokeStyle = spec.edge;
+    g.lineWidth = 1;
+    shape(0.5);
+    g.stroke();
+  }
+  return canvas.toDataURL();
+}
+
+/**
+ * The panel's shadows and edge around its rounded box, with the slice in image pixels. Null
+ * where there is no 2D canvas.
+ */
+export function drawPanelShadow(look: PanelLook, scale: number, make: () => Canvas | null = newCanvas): PanelShadow | null {
+  const url = drawShadowImage(
+    {
+      radius: look.radius,
+      shadows: [
+        { drop: 8, blur: 24, colour: look.far },
+        { drop: 1, blur: 3, colour: look.near },
+      ],
+      edge: look.edge,
+      outset: [SHADOW_OUTSET, SHADOW_OUTSET, SHADOW_OUTSET, SHADOW_OUTSET],
+      reach: REACH,
+    },
+    scale,
+    make,
+  );
+  return url ? { url, slice: Math.round(SHADOW_SLICE * scale) } : null;
+}
+
+// The right drawer's window shadow (0 26px 65px): a blur reaches three deviations, one and a
+// half times its length, and the drop moves that reach down.
+const DRAWER_DROP = 26;
+const DRAWER_BLUR = 65;
+const DRAWER_REACH_OUT = Math.ceil(1.5 * DRAWER_BLUR);
+/** Outside the drawer: top, right, bottom, left. */
+export const DRAWER_OUTSET = [DRAWER_REACH_OUT - DRAWER_DROP, DRAWER_REACH_OUT, DRAWER_REACH_OUT + DRAWER_DROP, DRAWER_REACH_OUT] as const;
+/** Into the drawer, past where the shadow changes along an edge near a corner. */
+const DRAWER_REACH_IN = DRAWER_REACH_OUT + DRAWER_DROP;
+/** Each slice in CSS pixels: top, right, bottom, left. */
+export const DRAWER_SLICE = DRAWER_OUTSET.map((out) => out + DRAWER_REACH_IN);
+
+export type DrawerShadow = { url: string; slice: number[] };
+
+/** The right drawer's shadow around its square box, with its slices in image pixels. */
+export function drawDrawerShadow(colour: string, scale: number, make: () => Canvas | null = newCanvas): DrawerShadow | null {
+  const url = drawShadowImage(
+    { radius: 0, shadows: [{ drop: DRAWER_DROP, blur: DRAWER_BLUR, colour }], outset: DRAWER_OUTSET, reach: DRAWER_REACH_IN },
+    scale,
+    make,
+  );
+  return url ? { url, slice: DRAWER_SLICE.map((px) => Math.round(px * scale)) } : null;
 }
 
 /** The panel's look as the style sheets resolve it now, or null while the tokens are not loaded. */
@@ -91,19 +154,30 @@ export function readPanelLook(root: HTMLElement = document.documentElement): Pan
   return { radius, near, far, edge };
 }
 
-/** Paints the image and stamps the root so the panel wears it; clears the stamp where none could be made. */
+/**
+ * Paints the images and stamps the root so the panel and the right drawer wear them; clears
+ * the stamps where none could be made.
+ */
 export function applyPanelShadow(root: HTMLElement = document.documentElement): boolean {
   const look = readPanelLook(root);
-  const shadow = look && drawPanelShadow(look, window.devicePixelRatio || 1);
-  if (!shadow) {
+  const scale = window.devicePixelRatio || 1;
+  const shadow = look && drawPanelShadow(look, scale);
+  const drawer = look && drawDrawerShadow(look.far, scale);
+  if (!shadow || !drawer) {
     root.removeAttribute("data-panel-shadow");
+    root.removeAttribute("data-drawer-shadow");
     return false;
   }
   root.style.setProperty("--panel-shadow-image", `url("${shadow.url}")`);
   root.style.setProperty("--panel-shadow-slice", String(shadow.slice));
   root.style.setProperty("--panel-shadow-width", `${SHADOW_SLICE}px`);
   root.style.setProperty("--panel-shadow-outset", `${SHADOW_OUTSET}px`);
+  root.style.setProperty("--drawer-shadow-image", `url("${drawer.url}")`);
+  root.style.setProperty("--drawer-shadow-slice", drawer.slice.join(" "));
+  root.style.setProperty("--drawer-shadow-width", DRAWER_SLICE.map((px) => `${px}px`).join(" "));
+  root.style.setProperty("--drawer-shadow-outset", DRAWER_OUTSET.map((px) => `${px}px`).join(" "));
   root.setAttribute("data-panel-shadow", "");
+  root.setAttribute("data-drawer-shadow", "");
   return true;
 }
 
