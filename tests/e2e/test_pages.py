@@ -146,6 +146,23 @@ return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, shadow: css.
 """
 
 
+def pixel_gap(one: bytes, other: bytes, point) -> int:
+    """The largest difference of a colour channel at `point` between two screenshots."""
+    a, b = png_pixel(one, *point)[:3], png_pixel(other, *point)[:3]
+    return max(abs(p - q) for p, q in zip(a, b))
+
+
+def stamped_and_plain(app, stamp: str, edge: str) -> tuple[bytes, bytes]:
+    """The main window with the root's pre-painted shadow `stamp`, and without it once the plain
+    box shadow is back; the stamp is put back."""
+    painted = app.screenshot("main")
+    app.eval("main", f"document.documentElement.removeAttribute('{stamp}')")
+    wait_for(lambda: app.eval("main", edge)["shadow"] != "none", what="the plain box shadow back")
+    plain = app.screenshot("main")
+    app.eval("main", f"document.documentElement.setAttribute('{stamp}', '')")
+    return painted, plain
+
+
 def test_the_main_panel_wears_a_pre_painted_shadow_that_looks_like_the_box_shadow(app):
     app.eval("main", "localStorage.setItem('quorbel:glass', 'off')")
     images = {}
@@ -162,14 +179,9 @@ def test_the_main_panel_wears_a_pre_painted_shadow_that_looks_like_the_box_shado
         left, top, bottom = int(edge["left"]), int(edge["top"]), int(edge["bottom"])
         points = [(left - 1, 40), (left - 4, 40), (left - 12, 40), (left - 1, bottom - 20), (left - 4, bottom - 20),
                   (left, top + 1), (left + 1, top + 1), (left, bottom - 2), (left + 1, bottom - 1), (left, 40)]
-        painted = app.screenshot("main")
-        app.eval("main", "document.documentElement.removeAttribute('data-panel-shadow')")
-        wait_for(lambda: app.eval("main", PANEL_EDGE)["shadow"] != "none", what="the plain box shadow back")
-        plain = app.screenshot("main")
-        app.eval("main", "document.documentElement.setAttribute('data-panel-shadow', '')")
+        painted, plain = stamped_and_plain(app, "data-panel-shadow", PANEL_EDGE)
         for point in points:
-            a, b = png_pixel(painted, *point)[:3], png_pixel(plain, *point)[:3]
-            assert max(abs(p - q) for p, q in zip(a, b)) <= 6, (theme, point, a, b)
+            assert pixel_gap(painted, plain, point) <= 6, (theme, point, pixel_gap(painted, plain, point))
     assert images["light"] != images["dark"]
 
 
@@ -206,22 +218,16 @@ def test_the_right_drawer_wears_a_pre_painted_shadow_that_looks_like_the_box_sha
         # Beside the drawer's left edge: near the top, where the drop thins the shadow, and below.
         left, bottom = int(edge["left"]), int(edge["bottom"])
         points = [(left - dx, y) for dx in (1, 6, 20, 45, 80) for y in (2, 20, 60, bottom // 2, bottom - 3)]
-        painted = app.screenshot("main")
-        app.eval("main", "document.documentElement.removeAttribute('data-drawer-shadow')")
-        wait_for(lambda: app.eval("main", DRAWER_EDGE)["shadow"] != "none", what="the plain box shadow back")
-        plain = app.screenshot("main")
-        app.eval("main", "document.documentElement.setAttribute('data-drawer-shadow', '')")
+        painted, plain = stamped_and_plain(app, "data-drawer-shadow", DRAWER_EDGE)
         for point in points:
-            a, b = png_pixel(painted, *point)[:3], png_pixel(plain, *point)[:3]
-            assert max(abs(p - q) for p, q in zip(a, b)) <= 3, (theme, point, a, b)
+            assert pixel_gap(painted, plain, point) <= 3, (theme, point, pixel_gap(painted, plain, point))
         if theme == "light":
             # The shadow is faint: the points must see it at all for the match to mean anything.
             app.eval("main", NO_DRAWER_SHADOW)
             wait_for(lambda: app.eval("main", DRAWER_EDGE)["image"] == "none", what="the drawer without a shadow")
             bare = app.screenshot("main")
             app.eval("main", "document.getElementById('no-drawer-shadow').remove()")
-            a, b = png_pixel(bare, left - 1, bottom // 2)[:3], png_pixel(plain, left - 1, bottom // 2)[:3]
-            assert max(abs(p - q) for p, q in zip(a, b)) >= 8, (a, b)
+            assert pixel_gap(bare, plain, (left - 1, bottom // 2)) >= 8
 
 
 # The list fades out over its last 12 px under a wash of the panel's colour: it must look like
