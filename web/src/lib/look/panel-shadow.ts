@@ -124,11 +124,11 @@ const DRAWER_DROP = 26;
 const DRAWER_BLUR = 65;
 const DRAWER_REACH_OUT = Math.ceil(1.5 * DRAWER_BLUR);
 /** Outside the drawer: top, right, bottom, left. */
-export const DRAWER_OUTSET = [DRAWER_REACH_OUT - DRAWER_DROP, DRAWER_REACH_OUT, DRAWER_REACH_OUT + DRAWER_DROP, DRAWER_REACH_OUT] as const;
+const DRAWER_OUTSET = [DRAWER_REACH_OUT - DRAWER_DROP, DRAWER_REACH_OUT, DRAWER_REACH_OUT + DRAWER_DROP, DRAWER_REACH_OUT] as const;
 /** Into the drawer, past where the shadow changes along an edge near a corner. */
 const DRAWER_REACH_IN = DRAWER_REACH_OUT + DRAWER_DROP;
 /** Each slice in CSS pixels: top, right, bottom, left. */
-export const DRAWER_SLICE = DRAWER_OUTSET.map((out) => out + DRAWER_REACH_IN);
+const DRAWER_SLICE = DRAWER_OUTSET.map((out) => out + DRAWER_REACH_IN);
 
 export type DrawerShadow = { url: string; slice: number[] };
 
