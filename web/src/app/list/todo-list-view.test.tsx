@@ -207,6 +207,26 @@ describe("drag", () => {
     expect(h.onReorder).not.toHaveBeenCalled();
   });
 
+  it("rows take up their drag only when pressed, and a press held past the arming delay still drags", () => {
+    vi.useFakeTimers();
+    const h = handlers();
+    show(MAIN(h), [todo("a", { title: "First" }), todo("b", { title: "Second" })]);
+    fireEvent.mouseDown(row("a"), { button: 0, clientX: 50, clientY: 10 });
+    act(() => void vi.advanceTimersByTime(5000));
+    fireEvent.mouseMove(document, { clientX: 50, clientY: 30 });
+    expect(document.documentElement.hasAttribute("data-dragging")).toBe(true);
+    fireEvent.mouseUp(document, { clientX: 50, clientY: 30 });
+    act(() => void vi.advanceTimersByTime(5000));
+    expect(document.documentElement.hasAttribute("data-dragging")).toBe(false);
+    // Disarmed again, a press still starts a drag.
+    fireEvent.mouseDown(row("b"), { button: 0, clientX: 50, clientY: 40 });
+    fireEvent.mouseMove(document, { clientX: 50, clientY: 10 });
+    expect(document.documentElement.hasAttribute("data-dragging")).toBe(true);
+    fireEvent.mouseUp(document, { clientX: 50, clientY: 10 });
+    // The sensor's clean-up after the drop runs on these clocks too.
+    act(() => void vi.advanceTimersByTime(5000));
+  });
+
   it("a mouse move under 4 px is no drag", () => {
     const h = handlers();
     show(MAIN(h), [todo("a", { title: "First" })]);

@@ -49,6 +49,7 @@ import { RowPicker, type RowPickerKind } from "./row-picker";
 import { TodoRow, type TodoRowProps } from "./todo-row";
 import { createRowStates, useRowState, useTrayFor, type RowStateStore } from "./row-states";
 import { completionSignals } from "./use-completion-delay";
+import { useDragArming } from "./use-drag-arming";
 import { useTouchLayout } from "./use-touch-layout";
 import { WindowedList, listEntries, type ListEntry } from "./windowed-list";
 import "./list.css";
@@ -288,6 +289,7 @@ const ListBody = memo(function ListBody({
   pickerFor,
 }: ListBodyProps) {
   const [active, setActive] = useState<{ id: string; mode: "mouse" | "touch" } | null>(null);
+  const arming = useDragArming(active !== null);
   const trayFor = useTrayFor(store);
   const [sheetFor, setSheetFor] = useState<string | null>(null);
   const [menuFor, setMenuFor] = useState<string | null>(null);
@@ -433,6 +435,8 @@ const ListBody = memo(function ListBody({
         onTrayClose={api.closeTray}
         store={store}
         latest={latest}
+        armed={arming.armed}
+        onArm={arming.arm}
       />
     );
   };
@@ -565,35 +569,53 @@ type SortableRowProps = Omit<TodoRowProps, "style" | "completing" | "selected" |
   locked: boolean;
   store: RowStateStore;
   latest: { current: TodoListViewProps };
+  /** Whether the row carries its drag hooks (see `useDragArming`). */
+  armed: boolean;
+  onArm(): void;
 };
 
-const SortableRow = memo(function SortableRow({ index, measure, locked, store, latest, ...rowProps }: SortableRowProps) {
+type Listeners = Record<string, ((event: never) => void) | undefined> | undefined;
+/** Where the sorting moves a row while a drag is on. */
+type Motion = { y: number; transition: string | undefined } | null;
+
+const SortableRow = memo(function SortableRow({ index, measure, locked, store, latest, armed, onArm, ...rowProps }: SortableRowProps) {
   const inert = !!rowProps.ghost || !!rowProps.preview;
   const fixed = inert || locked;
   const { completing, selected, trayOpen, picker, hovered } = useRowState(store, rowProps.todo.id);
-  const { setNodeRef, listeners, transform, transition } = useSortable({ id: rowProps.todo.id, disabled: fixed });
+  const [motion, setMotion] = useState<Motion>(null);
   // A mouse-dragged row stays where it was; the pill in the layer above is what moves.
-  const moved = rowProps.drag === "source" ? null : transform;
+  const moved = !armed || rowProps.drag === "source" ? null : motion;
   // A transition without a transform moves nothing; dropping it keeps the sensor's brief
   // "0ms" transitions after a change of the list from re-rendering every row twice.
   const style: CSSProperties = {
-    transform: moved ? `translate3d(0, ${Math.round(moved.y)}px, 0)` : undefined,
-    transition: rowProps.drag === "lifted" || !moved ? undefined : transition,
+    transform: moved ? `translate3d(0, ${moved.y}px, 0)` : undefined,
+    transition: rowProps.drag === "lifted" || !moved ? undefined : moved.transition,
     // Only drawn rows exist, all of them on screen or near it, so each carries its name.
     viewTransitionName: `todo-${rowProps.todo.id}`,
   };
+  const node = useRef<HTMLLIElement | null>(null);
+  const bind = useRef<((node: HTMLLIElement | null) => void) | null>(null);
   const ref = useCallback(
-    (node: HTMLLIElement | null) => {
-      setNodeRef(node);
-      measure(node);
+    (element: HTMLLIElement | null) => {
+      node.current = element;
+      bind.current?.(element);
+      measure(element);
     },
-    [setNodeRef, measure],
+    [measure],
   );
-  // The sensor's handlers change identity on every render; the row gets fixed ones calling them.
-  const sensed = useRef(listeners);
-  sensed.current = fixed ? undefined : listeners;
-  const [onMouseDown] = useState(() => (event: ReactMouseEvent) => sensed.current?.onMouseDown?.(event));
-  const [onTouchStart] = useState(() => (event: ReactTouchEvent) => sensed.current?.onTouchStart?.(event));
+  // The sensor's handlers change identity on every render; the row gets fixed ones calling
+  // them. A press arms the rows first, so the sensor hears it.
+  const sensed = useRef<Listeners>(undefined);
+  const arming = useRef(onArm);
+  arming.current = onArm;
+  const [onMouseDown] = useState(() => (event: ReactMouseEvent) => {
+    arming.current();
+    sensed.current?.onMouseDown?.(event as never);
+  });
+  const [onTouchStart] = useState(() => (event: ReactTouchEvent) => {
+    arming.current();
+    sensed.current?.onTouchStart?.(event as never);
+  });
   const given = latest.current;
   const pickerElement =
     picker && given.onRowMenuClose ? (
@@ -607,21 +629,64 @@ const SortableRow = memo(function SortableRow({ index, measure, locked, store, l
       />
     ) : null;
   return (
-    <TodoRow
-      ref={ref}
-      data-index={index}
-      style={style}
-      {...rowProps}
-      completing={completing}
-      selected={selected}
-      trayOpen={trayOpen}
-      picker={pickerElement}
-      actionsShown={hovered || selected}
-      onMouseDown={onMouseDown}
-      onTouchStart={onTouchStart}
-    />
+    <>
+      <TodoRow
+        ref={ref}
+        data-index={index}
+        style={style}
+        {...rowProps}
+        completing={completing}
+        selected={selected}
+        trayOpen={trayOpen}
+        picker={pickerElement}
+        actionsShown={hovered || selected}
+        onMouseDown={onMouseDown}
+        onTouchStart={onTouchStart}
+      />
+      {armed ? (
+        <SortableBinding id={rowProps.todo.id} disabled={fixed} node={node} bind={bind} sensed={sensed} onMotion={setMotion} />
+      ) : null}
+    </>
   );
 }, sameSortable);
+
+/** A row's drag hooks, beside the row so that arming and disarming leave its element alone. */
+function SortableBinding({
+  id,
+  disabled,
+  node,
+  bind,
+  sensed,
+  onMotion,
+}: {
+  id: string;
+  disabled: boolean;
+  node: { current: HTMLLIElement | null };
+  bind: { current: ((node: HTMLLIElement | null) => void) | null };
+  sensed: { current: Listeners };
+  onMotion(motion: Motion): void;
+}) {
+  const { setNodeRef, listeners, transform, transition } = useSortable({ id, disabled });
+  useLayoutEffect(() => {
+    sensed.current = disabled ? undefined : (listeners as Listeners);
+    return () => {
+      sensed.current = undefined;
+    };
+  }, [sensed, disabled, listeners]);
+  useLayoutEffect(() => {
+    bind.current = setNodeRef;
+    setNodeRef(node.current);
+    return () => {
+      bind.current = null;
+    };
+  }, [bind, node, setNodeRef]);
+  const y = transform ? Math.round(transform.y) : null;
+  useLayoutEffect(() => {
+    onMotion(y === null ? null : { y, transition });
+  }, [onMotion, y, transition]);
+  useLayoutEffect(() => () => onMotion(null), [onMotion]);
+  return null;
+}
 
 function sameSortable(a: SortableRowProps, b: SortableRowProps): boolean {
   for (const key of Object.keys({ ...a, ...b }) as (keyof SortableRowProps)[]) {
