@@ -144,6 +144,17 @@ describe("rows", () => {
     expect(row("b").dataset.depth).toBe("1");
   });
 
+  it("keeps each row's place on its element as rows come and go above it", () => {
+    const props = { onToggle: vi.fn() };
+    const { rerender } = render(<TodoListView rows={rowsOf(todo("a"), todo("b"))} {...props} />);
+    const b = row("b");
+    rerender(<TodoListView rows={rowsOf(todo("x"), todo("y"), todo("a"), todo("b"))} {...props} />);
+    expect(row("b")).toBe(b);
+    expect(["x", "y", "a", "b"].map((id) => row(id).dataset.index)).toEqual(["0", "1", "2", "3"]);
+    rerender(<TodoListView rows={rowsOf(todo("b"))} {...props} />);
+    expect(row("b").dataset.index).toBe("0");
+  });
+
   it("shows the sub-task counter and toggles the expansion", () => {
     const onToggleExpanded = vi.fn();
     show({ onToggle: vi.fn(), progressOf: () => ({ done: 1, total: 2 }), onToggleExpanded }, [todo("a")]);

@@ -595,14 +595,22 @@ const SortableRow = memo(function SortableRow({ index, measure, locked, store, l
   };
   const node = useRef<HTMLLIElement | null>(null);
   const bind = useRef<((node: HTMLLIElement | null) => void) | null>(null);
+  // The row's place is written on its element here, not drawn by the row: a row above that
+  // comes or goes moves every row below it, and none of them needs drawing again for that.
+  const place = useRef(index);
+  place.current = index;
   const ref = useCallback(
     (element: HTMLLIElement | null) => {
       node.current = element;
+      if (element) element.dataset.index = String(place.current);
       bind.current?.(element);
       measure(element);
     },
     [measure],
   );
+  useLayoutEffect(() => {
+    if (node.current) node.current.dataset.index = String(index);
+  }, [index]);
   // The sensor's handlers change identity on every render; the row gets fixed ones calling
   // them. A press arms the rows first, so the sensor hears it.
   const sensed = useRef<Listeners>(undefined);
@@ -632,7 +640,6 @@ const SortableRow = memo(function SortableRow({ index, measure, locked, store, l
     <>
       <TodoRow
         ref={ref}
-        data-index={index}
         style={style}
         {...rowProps}
         completing={completing}

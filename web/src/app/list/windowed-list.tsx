@@ -109,7 +109,7 @@ export interface WindowedListProps extends Omit<ComponentProps<"ul">, "children"
   pinned: readonly (string | null | undefined)[];
   touch: boolean;
   compact: boolean;
-  /** The element of an entry; it must pass `index` as `data-index` and `measure` as its ref. */
+  /** The element of an entry: it carries `index` as `data-index` and takes `measure` as its ref. */
   renderEntry(entry: ListEntry, index: number, measure: RefCallback<HTMLElement>): ReactNode;
   ref?: Ref<HTMLUListElement>;
 }
