@@ -10,6 +10,7 @@ import {
   type DragEndEvent,
   type DragMoveEvent,
   type DragStartEvent,
+  type DraggableSyntheticListeners,
   type Modifier,
 } from "@dnd-kit/core";
 import { restrictToParentElement, restrictToVerticalAxis } from "@dnd-kit/modifiers";
@@ -574,7 +575,6 @@ type SortableRowProps = Omit<TodoRowProps, "style" | "completing" | "selected" |
   onArm(): void;
 };
 
-type Listeners = Record<string, ((event: never) => void) | undefined> | undefined;
 /** Where the sorting moves a row while a drag is on. */
 type Motion = { y: number; transition: string | undefined } | null;
 
@@ -613,16 +613,16 @@ const SortableRow = memo(function SortableRow({ index, measure, locked, store, l
   }, [index]);
   // The sensor's handlers change identity on every render; the row gets fixed ones calling
   // them. A press arms the rows first, so the sensor hears it.
-  const sensed = useRef<Listeners>(undefined);
+  const sensed = useRef<DraggableSyntheticListeners>(undefined);
   const arming = useRef(onArm);
   arming.current = onArm;
   const [onMouseDown] = useState(() => (event: ReactMouseEvent) => {
     arming.current();
-    sensed.current?.onMouseDown?.(event as never);
+    sensed.current?.onMouseDown?.(event);
   });
   const [onTouchStart] = useState(() => (event: ReactTouchEvent) => {
     arming.current();
-    sensed.current?.onTouchStart?.(event as never);
+    sensed.current?.onTouchStart?.(event);
   });
   const given = latest.current;
   const pickerElement =
@@ -670,12 +670,12 @@ function SortableBinding({
   disabled: boolean;
   node: { current: HTMLLIElement | null };
   bind: { current: ((node: HTMLLIElement | null) => void) | null };
-  sensed: { current: Listeners };
+  sensed: { current: DraggableSyntheticListeners };
   onMotion(motion: Motion): void;
 }) {
   const { setNodeRef, listeners, transform, transition } = useSortable({ id, disabled });
   useLayoutEffect(() => {
-    sensed.current = disabled ? undefined : (listeners as Listeners);
+    sensed.current = disabled ? undefined : listeners;
     return () => {
       sensed.current = undefined;
     };
