@@ -141,6 +141,17 @@ void register_file_service(shell::Services& services, shell::App& app, std::shar
                  return Json(base64_encode(bytes.value()));
                }));
 
+  // What a page needs before reading a file it was handed: whether it is one, and how big.
+  services.add("plugin:fs|stat", with_path([](const fs::path& p, const Json&) -> shell::Result<Json> {
+                 std::error_code ec;
+                 auto status = fs::status(p, ec);
+                 if (ec) return shell::fail("couldn't read " + p.string() + ": " + ec.message());
+                 bool file = fs::is_regular_file(status);
+                 std::uintmax_t size = file ? fs::file_size(p, ec) : 0;
+                 if (ec) return shell::fail("couldn't read " + p.string() + ": " + ec.message());
+                 return Json{{"file", file}, {"size", size}};
+               }));
+
   services.add("plugin:fs|write_text_file", with_path([](const fs::path& p, const Json& a) -> shell::Result<Json> {
                  auto contents = args::text(a, "contents");
                  if (!contents) return shell::fail(contents.error());

@@ -39,7 +39,7 @@ class FileScope {
   std::vector<std::filesystem::path> admitted_;
 };
 
-// "exists", "mkdir", "read_text_file", "read_file", "write_text_file", "write_file", "watch".
+// "exists", "mkdir", "read_text_file", "read_file", "stat", "write_text_file", "write_file", "watch".
 // `watcher` may be null: then "watch" is not offered.
 void register_file_service(shell::Services& services, shell::App& app, std::shared_ptr<FileScope> scope,
                            std::shared_ptr<Resources> resources, std::shared_ptr<FileWatcher> watcher);

@@ -127,7 +127,7 @@ TEST(Context, GrantsCountAndShape) {
   const auto& every = grant_for(c, "main,popover,toast");
   const auto& desktop = grant_for(c, "main,popover");
   EXPECT_EQ(every.commands.size(), 121u);
-  EXPECT_EQ(desktop.commands.size(), 17u);
+  EXPECT_EQ(desktop.commands.size(), 19u);
 
   std::set<std::string> seen;
   for (const auto& g : c.grants) {
@@ -158,7 +158,8 @@ TEST(Context, GrantsCountAndShape) {
             (std::vector<std::string>{
                 "plugin:autostart|disable", "plugin:autostart|enable", "plugin:autostart|is_enabled",
                 "plugin:dialog|open", "plugin:dialog|save", "plugin:fs|exists", "plugin:fs|mkdir", "plugin:fs|open",
-                "plugin:fs|read_text_file", "plugin:fs|watch", "plugin:fs|write", "plugin:fs|write_file",
+                "plugin:fs|read_file", "plugin:fs|read_text_file", "plugin:fs|stat", "plugin:fs|watch",
+                "plugin:fs|write", "plugin:fs|write_file",
                 "plugin:fs|write_text_file", "plugin:opener|open_path", "plugin:positioner|move_window",
                 "plugin:positioner|move_window_constrained", "plugin:positioner|set_tray_icon_state"}));
 }

@@ -1,10 +1,11 @@
 """The task sheet in the real program: a file attached through the page's file input is kept in the
 device's file store, still there after a restart, and opens in the default application; a file of
-a kind that could run is shown in its folder instead; a file over 10 MB is refused."""
+a kind that could run is shown in its folder instead; a file over 10 MB is refused; a file dragged
+in from a file manager is kept like a chosen one."""
 
 import json
 
-from harness import seed_store, start_fake, store_file, todo, wait_for
+from harness import PATIENCE, X, seed_store, start_fake, store_file, todo, wait_for
 
 PDF = b"%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n"
 FILE_INPUT = "[data-slot=attach-file-input]"
@@ -150,3 +151,52 @@ def test_the_title_and_comment_fields_grow_with_their_text_and_shrink_back(deskt
     wait_for(lambda: app.eval("main", fit, comment)["box"] >= 159, what="the comment box at its tallest")
     tallest = app.eval("main", fit, comment)
     assert tallest["box"] <= 161 and tallest["overflows"]
+
+
+def test_a_file_dragged_in_from_a_file_manager_is_kept(desktop, start_app):
+    item = todo("Read the report")
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [item]}})
+    report = desktop.home / "report.pdf"
+    report.write_bytes(PDF)
+    x = X(desktop)
+    app = start_app()
+    open_sheet(app, item["id"])
+    main = x.geometry(x.window("main", app.app_pid()))
+    # The sheet slides in; its place is read once it stands still.
+    centre = """const r = document.querySelector('section.attachments').getBoundingClientRect();
+      return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];"""
+    seen = []
+
+    def still():
+        seen.append(app.eval("main", centre))
+        return len(seen) >= 5 and len({tuple(p) for p in seen[-5:]}) == 1 and seen[-1]
+
+    to_x, to_y = wait_for(still, interval=0.1, what="the sheet in place")
+    to_x, to_y = main.x + to_x, main.y + to_y
+    # The stand-in offers the file as a file manager does: by its address, not its bytes.
+    start_fake(desktop, "drag-source.py", report, 10, 10)
+    source = x.geometry(x.window("Drag source"))
+    from_x, from_y = source.x + source.width // 2, source.y + source.height // 2
+    over = "return document.querySelector('section.attachments').classList.contains('is-over')"
+
+    def drag_over():
+        # A press, a few moves on the source to start the drag, then on to the attachments. A
+        # drag from before is let go over the source, where it drops nothing.
+        x.move_pointer(from_x, from_y)
+        x.xdotool("mouseup", "1")
+        x.xdotool("mousedown", "1")
+        for step in range(1, 6):
+            x.move_pointer(from_x + step * 4, from_y + step * 4)
+        for step in range(1, 21):
+            x.move_pointer(from_x + (to_x - from_x) * step // 20, from_y + (to_y - from_y) * step // 20)
+        return wait_for(lambda: x.move_pointer(to_x + 1, to_y) or x.move_pointer(to_x, to_y) or app.eval("main", over),
+                        timeout=PATIENCE / 3, what="the drag over the attachments")
+
+    # Let go once the page has taken the drag over its attachments; a drag that never got going
+    # on a busy machine is let go and made again.
+    wait_for(drag_over, timeout=3 * PATIENCE, interval=0, what="the drag over the attachments")
+    x.xdotool("mouseup", "1")
+    wait_for(lambda: stored_todo(desktop, item["id"]).get("attachments"), what="the dropped file saved")
+    [attachment] = stored_todo(desktop, item["id"])["attachments"]
+    assert attachment["name"] == "report.pdf"
+    assert attachment["file"]["size"] == len(PDF)

@@ -61,6 +61,19 @@ TEST_F(FilesTest, BytesRoundTripAsBase64AndWritesReplaceTheFileWhole) {
   EXPECT_EQ(fakes::read_file(target), bytes) << "a refused write leaves the file as it was";
 }
 
+TEST_F(FilesTest, StatTellsAFileAndItsSizeAndKeepsToTheScope) {
+  std::ofstream(home / "report.pdf") << "%PDF-1.4";
+  fs::create_directories(home / "folder");
+  auto file = call("plugin:fs|stat", {{"path", (home / "report.pdf").string()}});
+  ASSERT_TRUE(file->ok()) << file->error();
+  EXPECT_EQ(file->value(), (Json{{"file", true}, {"size", 8}}));
+  auto folder = call("plugin:fs|stat", {{"path", (home / "folder").string()}});
+  ASSERT_TRUE(folder->ok()) << folder->error();
+  EXPECT_EQ(folder->value()["file"], false);
+  EXPECT_FALSE(call("plugin:fs|stat", {{"path", (home / "none.pdf").string()}})->ok());
+  EXPECT_FALSE(call("plugin:fs|stat", {{"path", (outside / "secret.txt").string()}})->ok());
+}
+
 TEST_F(FilesTest, TextWritesAppendOrRefuseToCreateWhenAsked) {
   auto f = home / "notes.txt";
   ASSERT_TRUE(call("plugin:fs|write_text_file", {{"path", f.string()}, {"contents", "one"}})->ok());

@@ -92,6 +92,13 @@ class HostWindow final : public Window {
   WebKitWebView* view() const { return view_; }
   HostImpl& host() const { return host_; }
 
+  // The local files of the drag over the view, with the drag they came with.
+  struct Dragged {
+    GdkDragContext* drag = nullptr;
+    std::vector<std::string> paths;
+  };
+  Dragged& dragged() { return dragged_; }
+
   void show() override {
     end_unseen_frame();
     gtk_window_set_focus_on_map(gtk(), config_.focusable);
@@ -183,6 +190,7 @@ class HostWindow final : public Window {
   int kept_x_ = 0, kept_y_ = 0;  // where the window stands once the unseen frame is over
 
  private:
+  Dragged dragged_;
   HostImpl& host_;
   WindowConfig config_;
   GtkWidget* window_;
@@ -845,6 +853,39 @@ Result<Window*> HostImpl::create_window(const WindowConfig& wc) {
                      return TRUE;
                    }),
                    nullptr);
+  // A file manager's drop reaches the page as an address WebKit keeps from it, with no file.
+  // The shell reads the drag's local files as they arrive (these handlers run before
+  // WebKit's own) and, on the drop itself, tells the window's page which they were.
+  g_signal_connect(view, "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* data, guint, guint,
+                                  gpointer user) {
+                     gchar** uris = gtk_selection_data_get_uris(data);
+                     if (!uris) return;
+                     HostWindow::Dragged dragged;
+                     dragged.drag = drag;
+                     for (gchar** uri = uris; *uri; ++uri) {
+                       if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+                         dragged.paths.emplace_back(path);
+                         g_free(path);
+                       }
+                     }
+                     g_strfreev(uris);
+                     static_cast<HostWindow*>(user)->dragged() = std::move(dragged);
+                   }),
+                   hw);
+  g_signal_connect(view, "drag-drop",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer user) -> gboolean {
+                     auto* w = static_cast<HostWindow*>(user);
+                     HostWindow::Dragged dragged = std::move(w->dragged());
+                     w->dragged() = {};
+                     if (dragged.drag == drag && !dragged.paths.empty()) {
+                       Json payload = Json::object();
+                       payload["paths"] = dragged.paths;
+                       w->host().emit_to(w->label(), "drop://files", payload);
+                     }
+                     return FALSE;
+                   }),
+                   hw);
   // WebKit's own menu only inside editable fields; elsewhere the page's menus rule.
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   // alert() and confirm() become native dialogs over the page's window; the page waits.

@@ -2,14 +2,46 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { IDBFactory } from "fake-indexeddb";
 import { useState } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { todo as makeTodo } from "../../lib/todo-fixtures";
 import type { Attachment, Todo } from "../../lib/todo-list";
-import { AttachmentsSection } from "./attachments-section";
+import { AttachmentsSection, DROP_EVENT } from "./attachments-section";
 import { createFileStore, LOCAL_ONLY_SYNC, NOT_HERE } from "./file-store";
 import { useFileStore } from "./use-file-store";
 
 afterEach(cleanup);
+
+// A file manager's drop: the page's drop event without files, and the shell's list of paths.
+const shell = vi.hoisted(() => ({
+  files: new Map<string, Uint8Array>(),
+  read: [] as string[],
+  listeners: new Map<string, (event: { event: string; payload: unknown }) => void>(),
+}));
+vi.mock("../../lib/shell/bridge", () => ({
+  invoke: async () => null,
+  listen: async (event: string, handler: (event: { event: string; payload: unknown }) => void) => {
+    shell.listeners.set(event, handler);
+    return () => shell.listeners.delete(event);
+  },
+}));
+vi.mock("../../lib/shell/fs", () => ({
+  stat: async (path: string) => {
+    const bytes = shell.files.get(path);
+    if (!bytes) throw new Error(`couldn't read ${path}`);
+    return { file: true, size: bytes.length };
+  },
+  readFile: async (path: string) => {
+    shell.read.push(path);
+    return shell.files.get(path)!;
+  },
+}));
+const shellDrop = (paths: string[]) => shell.listeners.get(DROP_EVENT)?.({ event: DROP_EVENT, payload: { paths } });
+
+function drop(target: HTMLElement, uriList: string) {
+  const dataTransfer = { types: ["text/uri-list", "text/html"], files: [], getData: (type: string) => (type === "text/uri-list" ? uriList : "") };
+  fireEvent.dragOver(target, { dataTransfer });
+  fireEvent.drop(target, { dataTransfer });
+}
 
 let changes: Attachment[][] = [];
 
@@ -37,6 +69,42 @@ function paste(field: HTMLElement, text: string, files: File[] = []) {
 }
 
 describe("the attachments section", () => {
+  it.each([
+    ["the shell's list first", true],
+    ["the page's drop first", false],
+  ])("takes a file manager's drop with %s: reads what fits, refuses the rest unread", async (_, shellFirst) => {
+    changes = [];
+    shell.read = [];
+    shell.files.clear();
+    shell.files.set("/home/u/report.pdf", new Uint8Array([1, 2, 3]));
+    shell.files.set("/home/u/big.mov", new Uint8Array(12_582_912));
+    render(<Harness />);
+    const section = screen.getByRole("region", { name: "Attachments" });
+    await waitFor(() => expect(shell.listeners.has(DROP_EVENT)).toBe(true));
+    const paths = ["/home/u/big.mov", "/home/u/report.pdf", "/home/u/gone.txt"];
+    await act(async () => {
+      if (shellFirst) shellDrop(paths);
+      drop(section, "");
+      if (!shellFirst) shellDrop(paths);
+    });
+    await waitFor(() => expect(changes.at(-1)?.map((a) => a.name)).toEqual(["report.pdf"]));
+    expect(changes.at(-1)?.[0].file).toMatchObject({ size: 3 });
+    expect(shell.read).toEqual(["/home/u/report.pdf"]);
+    expect(screen.getByRole("alert").textContent).toBe("That file is 12 MB. Quorbel keeps files up to 10 MB; a link to it will attach.");
+  });
+
+  it("takes no files from a shell list with no drop on it, and attaches a dropped link as a link", async () => {
+    changes = [];
+    shell.files.clear();
+    shell.files.set("/home/u/report.pdf", new Uint8Array([1, 2, 3]));
+    render(<Harness />);
+    const section = screen.getByRole("region", { name: "Attachments" });
+    await waitFor(() => expect(shell.listeners.has(DROP_EVENT)).toBe(true));
+    await act(async () => shellDrop(["/home/u/report.pdf"]));
+    await act(async () => drop(section, "https://example.com/brief\r\n"));
+    expect(changes.map((list) => list.map((a) => a.url))).toEqual([["https://example.com/brief"]]);
+  });
+
   it("attaches a pasted link at once, ignores it again and renames it with a label", () => {
     changes = [];
     render(<Harness />);

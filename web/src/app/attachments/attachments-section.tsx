@@ -1,7 +1,9 @@
 // The task sheet's attachments: links and kept files, with a field to paste or drop more.
 import { clsx } from "clsx";
 import { FileIcon, FileTextIcon, ImageIcon, LinkIcon, PaperclipIcon, XIcon } from "lucide-react";
-import { useRef, useState, type ClipboardEvent, type DragEvent, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type ClipboardEvent, type DragEvent, type KeyboardEvent } from "react";
+import { listen } from "../../lib/shell/bridge";
+import { readFile, stat } from "../../lib/shell/fs";
 import type { Attachment, Todo } from "../../lib/todo-list";
 import { Button } from "../kit/button";
 import { Input } from "../kit/input";
@@ -14,6 +16,7 @@ import {
   formatBytes,
   linkParts,
   parseAttachmentInput,
+  refuseFile,
   removeAttachment,
 } from "./attachments";
 import type { FilesApi } from "./use-file-store";
@@ -28,6 +31,15 @@ export interface AttachmentsSectionProps {
 }
 
 const newId = () => crypto.randomUUID();
+
+/** The shell's list of the files a file manager dropped on the window: `{paths}`. */
+export const DROP_EVENT = "drop://files";
+/**
+ * Such a drop reaches the page in two halves, in either order: the page's drop event, with no
+ * file in it (the engine keeps a dropped file's address from the page), and the shell's list.
+ * Halves this close together are one drop.
+ */
+export const DROP_PAIRING_MS = 2000;
 
 function KindIcon({ attachment }: { attachment: Attachment }) {
   if (!attachment.file) return <LinkIcon aria-hidden="true" size={14} />;
@@ -58,12 +70,60 @@ export function AttachmentsSection({ todo, onChange, files, onOpenFile }: Attach
     return true;
   };
 
-  const takeFiles = async (chosen: File[]) => {
-    if (!files || chosen.length === 0) return;
+  const takeFiles = async (chosen: File[], refusedBefore: string | null = null) => {
+    if (!files || chosen.length === 0) {
+      if (refusedBefore) setMessage(refusedBefore);
+      return;
+    }
     const { attachments, refused } = await files.take(chosen);
-    setMessage(refused);
+    setMessage(refusedBefore ?? refused);
     if (attachments.length > 0) onChange([...latest.current, ...attachments]);
   };
+
+  // The shell reads a dropped file after the size check, so a huge one is never read.
+  const takePaths = async (paths: readonly string[]) => {
+    const read: File[] = [];
+    let refused: string | null = null;
+    for (const path of paths) {
+      const name = path.slice(path.lastIndexOf("/") + 1);
+      try {
+        const facts = await stat(path);
+        if (!facts.file) continue;
+        const refusal = refuseFile(facts);
+        if (refusal) {
+          refused ??= refusal;
+          continue;
+        }
+        // No type: what opens it and how it shows go by its name.
+        read.push(new File([(await readFile(path)) as BlobPart], name));
+      } catch {
+        refused ??= `${name} couldn't be read.`;
+      }
+    }
+    await takeFiles(read, refused);
+  };
+  const takeDropped = useRef(takePaths);
+  takeDropped.current = takePaths;
+  const pairing = useRef<{ page: number; shell: { at: number; paths: string[] } | null }>({ page: -Infinity, shell: null });
+
+  useEffect(() => {
+    if (!stored) return;
+    let stop: (() => void) | null = null;
+    let gone = false;
+    void listen<{ paths?: unknown }>(DROP_EVENT, ({ payload }) => {
+      const paths = Array.isArray(payload?.paths) ? payload.paths.filter((p): p is string => typeof p === "string") : [];
+      if (paths.length === 0) return;
+      const now = performance.now();
+      if (now - pairing.current.page < DROP_PAIRING_MS) {
+        pairing.current.page = -Infinity;
+        void takeDropped.current(paths);
+      } else pairing.current.shell = { at: now, paths };
+    }).then((off) => (gone ? off() : (stop = off)));
+    return () => {
+      gone = true;
+      stop?.();
+    };
+  }, [stored]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
@@ -106,7 +166,8 @@ export function AttachmentsSection({ todo, onChange, files, onOpenFile }: Attach
   const dragProps = stored
     ? {
         onDragOver: (event: DragEvent) => {
-          if (!Array.from(event.dataTransfer.types).includes("Files")) return;
+          const types = Array.from(event.dataTransfer.types);
+          if (!types.includes("Files") && !types.includes("text/uri-list")) return;
           event.preventDefault();
           setOver(true);
         },
@@ -114,9 +175,23 @@ export function AttachmentsSection({ todo, onChange, files, onOpenFile }: Attach
         onDrop: (event: DragEvent) => {
           setOver(false);
           const dropped = Array.from(event.dataTransfer.files);
-          if (dropped.length === 0) return;
+          if (dropped.length > 0) {
+            event.preventDefault();
+            void takeFiles(dropped);
+            return;
+          }
+          if (!Array.from(event.dataTransfer.types).includes("text/uri-list")) return;
           event.preventDefault();
-          void takeFiles(dropped);
+          const shell = pairing.current.shell;
+          pairing.current.shell = null;
+          // A link dragged in attaches as a link; a file's address is kept from the page.
+          const link = event.dataTransfer.getData("text/uri-list").split(/\r?\n/).find((l) => l.trim() !== "" && !l.startsWith("#"));
+          if (link) {
+            attachText(link.trim());
+            return;
+          }
+          if (shell && performance.now() - shell.at < DROP_PAIRING_MS) void takePaths(shell.paths);
+          else pairing.current.page = performance.now();
         },
       }
     : {};

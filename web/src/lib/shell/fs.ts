@@ -6,6 +6,7 @@
 //   plugin:fs|mkdir           {path, options: {recursive?}}            -> null
 //   plugin:fs|read_text_file  {path}                                   -> string (invalid UTF-8 as U+FFFD)
 //   plugin:fs|read_file       {path}                                   -> base64 string
+//   plugin:fs|stat            {path}                                   -> {file, size}
 //   plugin:fs|write_text_file {path, contents, options: {append?, create?}} -> null
 //   plugin:fs|write_file      {path, data: base64, options: {append?, create?}} -> null
 //   plugin:fs|watch           {paths: string[], options: {recursive?: false}} -> rid
@@ -27,6 +28,16 @@ export interface WriteOptions {
 export interface WatchEvent {
   kind: "create" | "modify" | "remove" | "rename" | "attributes" | "other";
   paths: string[];
+}
+
+/** Whether the path is a regular file, and its size in bytes. */
+export interface FileFacts {
+  file: boolean;
+  size: number;
+}
+
+export function stat(path: string): Promise<FileFacts> {
+  return invoke<FileFacts>("plugin:fs|stat", { path });
 }
 
 export function exists(path: string): Promise<boolean> {
