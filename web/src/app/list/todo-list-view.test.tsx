@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, createEvent, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { todo } from "../../lib/todo-fixtures";
 import type { Label, Todo } from "../../lib/todo-list";
@@ -57,10 +57,15 @@ describe("features follow the handlers", () => {
     const offset = () => row("a").style.getPropertyValue("--swipe-x");
     expect(offset()).toBe("");
     const body = row("a").querySelector(".row-body")!;
-    const at = (x: number) => ({ touches: [{ clientX: x, clientY: 20 }] });
-    fireEvent.touchStart(body, at(300));
-    fireEvent.touchMove(body, at(280));
-    fireEvent.touchMove(body, at(260));
+    // The finger's times are given, so a busy machine doesn't slow the flick.
+    const touch = (kind: "touchStart" | "touchMove", x: number, t: number) => {
+      const event = createEvent[kind](body, { touches: [{ clientX: x, clientY: 20 }] });
+      Object.defineProperty(event, "timeStamp", { value: t });
+      fireEvent(body, event);
+    };
+    touch("touchStart", 300, 1000);
+    touch("touchMove", 280, 1010);
+    touch("touchMove", 260, 1020);
     expect(parseFloat(offset())).toBeLessThan(0);
     // A quick swipe is a flick: the tray stays open until the row is tapped.
     fireEvent.touchEnd(body);
