@@ -183,3 +183,17 @@ def test_focus_passes_over_the_list_the_done_card_covers(desktop, start_app):
     app.click("main", "[data-tab=todo]")
     wait_for(lambda: app.eval("main", "return document.querySelector('[data-slot=list-card][aria-hidden]')") is None,
              what="the list uncovered")
+
+
+def test_the_activity_sheet_covers_the_whole_window(desktop, start_app):
+    seed_store(desktop, {"data": {"version": 1, "projects": [],
+                                  "todos": [todo("Sent the forms", 0, done=True, completedAt=stamp(-300)), todo("Still open", 1)]}})
+    app = start_app()
+    with_settings(app, activityMode="sheet", showActivity="1")
+    app.element("main", ".activity-sheet")
+    # Its scrim lies over the sidebar too, not only over the list beside it.
+    covers = """const s = document.querySelector('.activity-sheet-scrim').getBoundingClientRect();
+        const side = document.querySelector('[data-slot=sidebar-container]').getBoundingClientRect();
+        const hit = document.elementFromPoint(side.left + side.width / 2, side.top + side.height / 2);
+        return [s.left, s.top, s.width === innerWidth, s.height === innerHeight, hit && hit.classList.contains('activity-sheet-scrim')];"""
+    wait_for(lambda: app.eval("main", covers) == [0, 0, True, True, True], what="the scrim over the whole window")

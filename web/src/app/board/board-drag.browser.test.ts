@@ -100,8 +100,16 @@ async function drag(page: Page, title: string, to: string) {
   // The card stays in its column, faded, while a lifted copy follows the pointer.
   await page.waitForSelector("[data-slot=board-card][data-carried]");
   await page.waitForSelector("[data-slot=board-card][data-lifted]");
-  await page.mouse.move(target.x + target.width / 2, target.y + 40, { steps: 12 });
+  const at = { x: target.x + target.width / 2, y: target.y + 40 };
+  await page.mouse.move(at.x, at.y, { steps: 12 });
   await page.waitForSelector(`[data-slot=board-column][aria-label="${to}"][data-over]`);
+  // The lifted copy is under the pointer, wherever the board sits in the window.
+  const lifted = await page.locator("[data-slot=board-card][data-lifted]").boundingBox();
+  expect(lifted).not.toBeNull();
+  expect(at.x).toBeGreaterThanOrEqual(lifted!.x);
+  expect(at.x).toBeLessThanOrEqual(lifted!.x + lifted!.width);
+  expect(at.y).toBeGreaterThanOrEqual(lifted!.y);
+  expect(at.y).toBeLessThanOrEqual(lifted!.y + lifted!.height);
   await page.mouse.up();
   await page.waitForSelector("[data-slot=board]:not([data-dragging])");
 }

@@ -14,7 +14,7 @@ import {
   type DragStartEvent,
 } from "@dnd-kit/core";
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { flushSync } from "react-dom";
+import { createPortal, flushSync } from "react-dom";
 import { estimateTotal, estimateText } from "../../lib/todo-estimate";
 import type { Label, Project, Todo } from "../../lib/todo-list";
 import { statusPickOf } from "../../lib/todo-status";
@@ -275,18 +275,25 @@ export function BoardView({ todos, projects, labels, showProject, progressOf, on
           />
         ))}
       </div>
-      <DragOverlay dropAnimation={null}>
-        {carried ? (
-          <BoardCardFace
-            todo={carried}
-            project={carried.projectId ? projectMap.get(carried.projectId) : undefined}
-            labels={labels}
-            showProject={showProject}
-            progress={progressOf(carried.id)}
-            lifted
-          />
-        ) : null}
-      </DragOverlay>
+      {/* In the body, as the list's: the overlay is placed against the window, and the main area
+          the board sits in is laid out apart. */}
+      {typeof document !== "undefined"
+        ? createPortal(
+            <DragOverlay dropAnimation={null}>
+              {carried ? (
+                <BoardCardFace
+                  todo={carried}
+                  project={carried.projectId ? projectMap.get(carried.projectId) : undefined}
+                  labels={labels}
+                  showProject={showProject}
+                  progress={progressOf(carried.id)}
+                  lifted
+                />
+              ) : null}
+            </DragOverlay>,
+            document.body,
+          )
+        : null}
     </DndContext>
   );
 }
