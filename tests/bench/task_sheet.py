@@ -49,6 +49,8 @@ def one_round(build: Path, field: str) -> tuple[list[float], bool]:
             time.sleep(1.0)
             driver.eval("main", "const f = document.querySelector(arguments[0]); f.focus();", css)
             driver.eval("main", WATCH)
+            # A person types a beat after the field takes focus, when its focus ring has drawn in.
+            time.sleep(0.5)
             for key in TEXT:
                 driver._request("POST", driver._s(f"/element/{element}/value"), {"text": key})
             wait_for(lambda: driver.eval("main", "return window.__frames.length") >= len(TEXT), what="the timings")

@@ -115,6 +115,9 @@ export async function createNoteEditor(root: HTMLElement, markdown: string, hook
             return linkPasted(slice, ctx.get(schemaCtx));
           },
           handleDOMEvents: {
+            beforeinput(view, event) {
+              return typeIntoEmptyLine(view, event as InputEvent);
+            },
             mousedown(view, event) {
               hadFocusOnPress = view.hasFocus();
               const item = (event.target as HTMLElement | null)?.closest?.('li[data-item-type="task"]');
@@ -213,6 +216,34 @@ export async function createNoteEditor(root: HTMLElement, markdown: string, hook
     if (!view.isDestroyed) warmUp(view, serialise);
   }, 500, 150);
   return made;
+}
+
+/**
+ * A key typed into an empty line. WebKit repaints the whole window when the line's break is
+ * removed while the caret stands on it, and the browser's own typing does just that. Here the
+ * editor writes the text instead, with the caret let go first; it puts the caret back after.
+ * Input rules see the text as they would a typed key.
+ */
+function typeIntoEmptyLine(view: EditorView, event: InputEvent): boolean {
+  if (event.inputType !== "insertText" || !event.data || /[\r\n]/.test(event.data)) return false;
+  if (event.isComposing || view.composing || !view.editable) return false;
+  const { selection } = view.state;
+  const line = selection.$from.parent;
+  if (!selection.empty || !line.isTextblock || line.content.size > 0) return false;
+  // The page's caret may have moved on before the editor read it: the browser types there.
+  const dom = view.dom.ownerDocument.getSelection();
+  if (!dom?.anchorNode || !view.dom.contains(dom.anchorNode) || !dom.isCollapsed) return false;
+  if (view.posAtDOM(dom.anchorNode, dom.anchorOffset) !== selection.from) return false;
+  event.preventDefault();
+  const { from, to } = selection;
+  const text = event.data;
+  const insert = () => view.state.tr.insertText(text, from, to).scrollIntoView();
+  dom.removeAllRanges();
+  if (!view.someProp("handleTextInput", (handle) => handle(view, from, to, text, insert))) {
+    view.dispatch(insert());
+  }
+  if (!dom.rangeCount) view.focus();
+  return true;
 }
 
 /**

@@ -213,6 +213,62 @@ describe("Description", () => {
     act(() => handle.current?.focus());
     expect(viewOf().state.selection.from).toBe(viewOf().state.doc.content.size - 1);
   });
+
+  describe("a key typed into an empty line", () => {
+    const type = (data: string, init: InputEventInit = {}) => {
+      const event = new InputEvent("beforeinput", { inputType: "insertText", data, bubbles: true, cancelable: true, ...init });
+      act(() => {
+        viewOf().dom.dispatchEvent(event);
+      });
+      return event;
+    };
+
+    it("is written by the editor, the caret let go before the line's break goes and put back after the text", async () => {
+      const { onChange } = await mount("");
+      const view = viewOf();
+      select(1, 1);
+      const breakAtRelease: boolean[] = [];
+      const original = Selection.prototype.removeAllRanges;
+      const release = vi.spyOn(Selection.prototype, "removeAllRanges").mockImplementation(function (this: Selection) {
+        breakAtRelease.push(!!view.dom.querySelector("br"));
+        original.call(this);
+      });
+      try {
+        expect(type("a").defaultPrevented).toBe(true);
+      } finally {
+        release.mockRestore();
+      }
+      expect(breakAtRelease).toEqual([true]);
+      expect(view.state.doc.textContent).toBe("a");
+      expect(view.state.selection.from).toBe(2);
+      const caret = document.getSelection()!;
+      expect([caret.rangeCount, caret.anchorNode?.textContent, caret.anchorOffset]).toEqual([1, "a", 1]);
+      expect(last(onChange)).toBe("a");
+    });
+
+    it.each([
+      ["a line with text", "ab", 3, {}],
+      ["a composition", "", 1, { isComposing: true }],
+      ["a line break", "", 1, { data: "\n" }],
+    ])("leaves %s to the browser", async (_, value, at, init) => {
+      await mount(value);
+      select(at, at);
+      const event = type("x", init);
+      expect(event.defaultPrevented).toBe(false);
+      expect(viewOf().state.doc.textContent).toBe(value);
+    });
+
+    it("leaves it to the browser when the page's caret has moved on before the editor read it", async () => {
+      await mount("one");
+      const view = viewOf();
+      act(() => view.dispatch(view.state.tr.insert(view.state.doc.content.size, view.state.schema.nodes.paragraph.create())));
+      const empty = view.state.doc.child(0).nodeSize + 1;
+      select(empty, empty);
+      document.getSelection()!.collapse(view.dom.querySelector("p")!.firstChild!, 1);
+      expect(type("x").defaultPrevented).toBe(false);
+      expect(view.state.doc.textContent).toBe("one");
+    });
+  });
 });
 
 describe("loading", () => {
