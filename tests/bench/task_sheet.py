@@ -1,8 +1,9 @@
 """Task sheet benchmark (not a test) in the real program: with the 1,000-to-do document loaded, a
 to-do's sheet is open and a 40-character text is typed one key at a time into its title, then
-into its note. Each key is timed from its keydown to the frame after it, which takes the sheet's
-save of the changed field and the render of the list it changes; the debounced write of the whole
-document falls into some of these frames too. The bar is at most 50 ms for every key.
+into its note. The keys come in bursts of five with a pause just past the sheet's typing pause
+between, so the sheet's save of the field, the render of the list it changes and the debounced
+write of the whole document fall among the keys. Each key is timed from its keydown to the frame
+after it. The bar is at most 50 ms for every key.
 Prints the figures and whether they keep within the bar; it never fails.
 Usage: task_sheet.py BUILD_DIR [ROUNDS]"""
 
@@ -18,6 +19,8 @@ from big_document import make_document  # noqa: E402
 from harness import Desktop, Driver, seed_store, store_file, wait_for  # noqa: E402
 
 BAR_MS = 50.0
+BURST = 5
+PAUSE_S = 0.31  # a beat past the sheet's 300 ms typing pause
 TEXT = " and the figures for the spring plan ok"
 assert len(TEXT) == 39
 
@@ -51,7 +54,9 @@ def one_round(build: Path, field: str) -> tuple[list[float], bool]:
             driver.eval("main", WATCH)
             # A person types a beat after the field takes focus, when its focus ring has drawn in.
             time.sleep(0.5)
-            for key in TEXT:
+            for n, key in enumerate(TEXT):
+                if n and n % BURST == 0:
+                    time.sleep(PAUSE_S)
                 driver._request("POST", driver._s(f"/element/{element}/value"), {"text": key})
             wait_for(lambda: driver.eval("main", "return window.__frames.length") >= len(TEXT), what="the timings")
             frames = driver.eval("main", "return window.__frames")

@@ -1,7 +1,7 @@
 // What the task sheet writes for a draft: only the fields that differ from the stored to-do.
 import { normaliseLink, reviewRecord } from "../../lib/todo-links";
 import type { Todo } from "../../lib/todo-list";
-import { sameDraftValue, type TodoDraft } from "../form/todo-draft";
+import { draftFromTodo, sameDraftValue, type ComparableDraft, type ComparableField, type TodoDraft } from "../form/todo-draft";
 
 /**
  * The update for the stored to-do. A blank title is left out (the stored title stays) while
@@ -28,4 +28,36 @@ export function sheetUpdate(d: TodoDraft, todo: Todo, now: string): Partial<Todo
     }
   }
   return update;
+}
+
+/** What this sheet last wrote: the value each written field holds in the store, as a draft has it. */
+export interface SheetWrite {
+  id: string;
+  values: Partial<ComparableDraft>;
+}
+
+// The draft fields behind a to-do field, where their names differ.
+const DRAFT_FIELDS: Partial<Record<keyof Todo, ComparableField[]>> = { review: ["inReview", "reviewUrl"] };
+
+export function sheetWrite(todo: Todo, update: Partial<Todo>): SheetWrite {
+  const after = draftFromTodo({ ...todo, ...update });
+  const values: Partial<Record<ComparableField, unknown>> = {};
+  for (const key of Object.keys(update) as Array<keyof Todo>) {
+    for (const field of DRAFT_FIELDS[key] ?? [key as ComparableField]) values[field] = after[field];
+  }
+  return { id: todo.id, values: values as Partial<ComparableDraft> };
+}
+
+/**
+ * The changes made elsewhere, less the echo of this sheet's own last write. The echo can come
+ * back after more was typed; taken for a change from elsewhere, it would put the older text
+ * back over the newer.
+ */
+export function withoutOwnEcho(outside: Partial<TodoDraft>, write: SheetWrite | null, id: string): Partial<TodoDraft> {
+  if (!write || write.id !== id) return outside;
+  const kept: Partial<Record<keyof TodoDraft, unknown>> = { ...outside };
+  for (const [field, value] of Object.entries(write.values) as Array<[ComparableField, unknown]>) {
+    if (field in kept && sameDraftValue(kept[field], value)) delete kept[field];
+  }
+  return kept as Partial<TodoDraft>;
 }

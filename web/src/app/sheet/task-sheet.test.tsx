@@ -5,7 +5,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { emptyDraft, draftFromTodo, type TodoDraft } from "../form/todo-draft";
 import { todo as makeTodo } from "../../lib/todo-fixtures";
 import type { Todo } from "../../lib/todo-list";
-import { sheetUpdate } from "./sheet-save";
+import { sheetUpdate, sheetWrite, withoutOwnEcho } from "./sheet-save";
 import { TaskSheet, type TaskSheetProps } from "./task-sheet";
 
 beforeAll(() => {
@@ -36,6 +36,14 @@ describe("what the sheet saves", () => {
     ["a project while a new one is being named", { projectId: "p9", creatingProject: true }, {}],
   ] as Array<[string, Partial<TodoDraft>, Partial<Todo>]>)("%s", (_, fields, expected) => {
     expect(sheetUpdate(draftOf(fields), stored, NOW)).toEqual(expected);
+  });
+
+  it("tells the echo of its own write from a change made elsewhere, a review by both its fields", () => {
+    const write = sheetWrite(stored, { note: "new", review: { at: NOW, url: "https://example.com/pr/1" } });
+    const outside = { note: "new", inReview: true, reviewUrl: "https://example.com/pr/1", priority: "high" as const };
+    expect(withoutOwnEcho(outside, write, "t1")).toEqual({ priority: "high" });
+    expect(withoutOwnEcho({ note: "other" }, write, "t1")).toEqual({ note: "other" });
+    expect(withoutOwnEcho(outside, write, "t2")).toEqual(outside);
   });
 
   it("takes the review away when the draft leaves review", () => {
@@ -91,6 +99,23 @@ describe("the task sheet", () => {
     expect((title as HTMLTextAreaElement).value).toBe("Write the report");
     await waitFor(() => expect(updates).toEqual([["t1", { title: "Write the report" }]]));
     expect(screen.getByRole("status").textContent).toContain("Saved");
+  });
+
+  it("keeps what was typed while its last save was coming back, and takes a change from elsewhere", async () => {
+    // The store's copy is handed in by the test, so a write comes back only when the test says.
+    const written: Array<Partial<Todo>> = [];
+    const props = { start: [stored], openId: "t1", updates: [], onUpdate: (_: string, fields: Partial<Todo>) => void written.push(fields) };
+    const { rerender } = render(<Harness {...props} todo={stored} />);
+    const title = screen.getByRole("textbox", { name: "Title" }) as HTMLTextAreaElement;
+    fireEvent.change(title, { target: { value: "Write the" } });
+    await waitFor(() => expect(written).toEqual([{ title: "Write the" }]));
+    fireEvent.change(title, { target: { value: "Write the report" } });
+    const echoed = { ...stored, title: "Write the" };
+    rerender(<Harness {...props} todo={echoed} />);
+    expect(title.value).toBe("Write the report");
+    await waitFor(() => expect(written.at(-1)).toEqual({ title: "Write the report" }));
+    rerender(<Harness {...props} todo={{ ...echoed, title: "Renamed elsewhere" }} />);
+    expect(title.value).toBe("Renamed elsewhere");
   });
 
   it("writes what was typed when the sheet closes before typing pauses", () => {

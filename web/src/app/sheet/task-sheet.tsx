@@ -1,7 +1,7 @@
 // The editor of one to-do in the right drawer: every change is saved as soon as it differs.
 import { clsx } from "clsx";
 import { CheckIcon, ClockIcon, CornerDownLeftIcon, EllipsisIcon, XIcon } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { activityText, viaLabel } from "../../lib/activity";
 import { dueLabel, timeAgo } from "../../lib/relative-dates";
 import type { ActivityEntry, Attachment, Label, PaletteKey, Project, Todo } from "../../lib/todo-list";
@@ -21,7 +21,7 @@ import { isTouchLayout } from "../../lib/look/touch";
 import { LabelChip } from "../list/label-chip";
 import { openLink } from "../kit/open-link";
 import { useSections, useShares, useStatuses } from "../root/contexts";
-import { sheetUpdate } from "./sheet-save";
+import { sheetUpdate, sheetWrite, withoutOwnEcho, type SheetWrite } from "./sheet-save";
 import "./sheet.css";
 
 export const SAVED_MS = 2600;
@@ -92,6 +92,7 @@ export function TaskSheet(props: TaskSheetProps) {
   const drafted = useRef<{ d: typeof d; todo: Todo | null }>({ d, todo: null });
   const writeRef = useRef(onUpdate);
   writeRef.current = onUpdate;
+  const lastWrite = useRef<SheetWrite | null>(null);
   const flush = useCallback(() => {
     if (typing.current) clearTimeout(typing.current);
     typing.current = null;
@@ -101,7 +102,10 @@ export function TaskSheet(props: TaskSheetProps) {
     if (Object.keys(update).length === 0) return;
     // What was written is what the stored copy now holds, as far as this sheet knows.
     drafted.current = { d: lastDraft, todo: null };
-    writeRef.current(lastTodo.id, update);
+    lastWrite.current = sheetWrite(lastTodo, update);
+    // The whole page draws the change; as a transition it draws in slices, and a key typed
+    // meanwhile is not kept waiting for it.
+    startTransition(() => writeRef.current(lastTodo.id, update));
     setSaved({ id: lastTodo.id, at: Date.now() });
   }, []);
 
@@ -137,7 +141,7 @@ export function TaskSheet(props: TaskSheetProps) {
     }
     drafted.current = { d, todo };
     if (before.todo !== todo) {
-      const outside = draftOutsideChanges(d, before.todo, todo);
+      const outside = withoutOwnEcho(draftOutsideChanges(d, before.todo, todo), lastWrite.current, todo.id);
       if (Object.keys(outside).length > 0) {
         patch(outside);
         return;
