@@ -1,7 +1,7 @@
 """The task sheet in the real program: a file attached through the page's file input is kept in the
 device's file store, still there after a restart, and opens in the default application; a file of
 a kind that could run is shown in its folder instead; a file over 10 MB is refused; a file dragged
-in from a file manager is kept like a chosen one."""
+in from a file manager is kept like a chosen one; the "Saved" badge does not move the sheet."""
 
 import json
 
@@ -151,6 +151,24 @@ def test_the_title_and_comment_fields_grow_with_their_text_and_shrink_back(deskt
     wait_for(lambda: app.eval("main", fit, comment)["box"] >= 159, what="the comment box at its tallest")
     tallest = app.eval("main", fit, comment)
     assert tallest["box"] <= 161 and tallest["overflows"]
+
+
+def test_the_saved_badge_comes_and_goes_without_moving_the_sheet(desktop, start_app):
+    item = todo("Plan")
+    seed_store(desktop, {"data": {"version": 1, "projects": [], "todos": [item]}})
+    app = start_app()
+    open_sheet(app, item["id"])
+    title = "[data-slot=sheet-content] textarea[aria-label=Title]"
+    place = """return { badge: !!document.querySelector('[data-slot=sheet-content] .sheet-saved'),
+      title: document.querySelector(arguments[0]).getBoundingClientRect().top };"""
+    before = app.eval("main", place, title)
+    assert not before["badge"]
+    app.type_text("main", title, " the trip")
+    shown = wait_for(lambda: (lambda p: p if p["badge"] else None)(app.eval("main", place, title)), what="the Saved badge")
+    assert shown["title"] == before["title"]
+    # It leaves 2.6 s after the save.
+    gone = wait_for(lambda: (lambda p: None if p["badge"] else p)(app.eval("main", place, title)), what="the badge gone")
+    assert gone["title"] == before["title"]
 
 
 def test_a_file_dragged_in_from_a_file_manager_is_kept(desktop, start_app):

@@ -11,6 +11,7 @@ import {
   rewindRange,
   streakLength,
   timelineEvents,
+  timelineEventsSince,
   type ActivityEvent,
 } from "./timeline";
 
@@ -76,6 +77,24 @@ const done = (k: number, children = 0, hour = 12): ActivityEvent => ({
   kind: "done",
   todo: todo(`d${k}-${hour}`),
   children: Array.from({ length: children }, (_, i) => todo(`c${k}-${i}`)),
+});
+
+describe("timelineEventsSince", () => {
+  const list = [todo("a", { note: "x" }), todo("b", { done: true, completedAt: T1 }), todo("c", { deleted: true, deletedAt: T2 })];
+  const known = { todos: list, events: timelineEvents(list) };
+  const change = (i: number, fields: Parameters<typeof todo>[1]) => list.map((t, k) => (k === i ? { ...t, ...fields } : t));
+  it.each([
+    ["an open to-do's note changes", change(0, { note: "xy" }), true],
+    ["an open to-do is done", change(0, { done: true, completedAt: T2 }), false],
+    ["a done to-do's title changes, which its line shows", change(1, { title: "New" }), false],
+    ["a done to-do is reopened", change(1, { done: false, completedAt: null }), false],
+    ["a to-do is added", [...list, todo("d")], false],
+    ["two to-dos swap places", [list[1], list[0], list[2]], false],
+  ])("%s: the known events kept: %s", (_, todos, kept) => {
+    const events = timelineEventsSince(known, todos);
+    expect(events === known.events).toBe(kept);
+    expect(events).toEqual(timelineEvents(todos));
+  });
 });
 
 describe("dailyCounts and streakLength", () => {

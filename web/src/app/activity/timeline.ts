@@ -76,6 +76,30 @@ export function timelineEvents(todos: readonly Todo[]): ActivityEvent[] {
   return kept.sort((a, b) => (a.at < b.at ? 1 : a.at > b.at ? -1 : 0));
 }
 
+/** A list's events, kept with the list they were worked out from. */
+export interface KnownEvents {
+  todos: readonly Todo[];
+  events: ActivityEvent[];
+}
+
+/**
+ * `timelineEvents` of `todos`, or `known`'s events when the list changed only in to-dos that are
+ * no event before or after (typing in an open to-do's note changes no line of the history).
+ */
+export function timelineEventsSince(known: KnownEvents | null, todos: readonly Todo[]): ActivityEvent[] {
+  if (known && known.todos.length === todos.length) {
+    let same = true;
+    for (let i = 0; i < todos.length && same; i++) {
+      const was = known.todos[i];
+      const now = todos[i];
+      if (was === now) continue;
+      same = !!was && !!now && was.id === now.id && !eventOf(was) && !eventOf(now);
+    }
+    if (same) return known.events;
+  }
+  return timelineEvents(todos);
+}
+
 export function eventWeight(event: ActivityEvent): number {
   return 1 + (event.children?.length ?? 0);
 }

@@ -1,13 +1,13 @@
 // What the activity panel gets from the main window: the history of the stored list within
 // the view, the rewind's ghosts, the wrap, and the handlers.
 
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { withViewTransition } from "../../lib/look/view-transition";
 import type { Todo } from "../../lib/todo-list";
 import { passesView } from "../list/open-list-builder";
 import type { Root } from "../root/use-root";
 import { ALL } from "../root/view";
-import { daySummary, eventsAfter, timelineEvents, todaysEvents, type ActivityEvent } from "./timeline";
+import { daySummary, eventsAfter, timelineEventsSince, todaysEvents, type ActivityEvent, type KnownEvents } from "./timeline";
 
 function useMinuteTick(): number {
   const [tick, setTick] = useState(0);
@@ -21,8 +21,15 @@ function useMinuteTick(): number {
 export function useMainActivity(root: Root) {
   const { state, ops } = root;
   const storedTodos = root.stored?.todos;
-  // Always the stored list, never a draft under review.
-  const all = useMemo(() => (storedTodos ? timelineEvents(storedTodos) : []), [storedTodos]);
+  // Always the stored list, never a draft under review. The same events while no line of the
+  // history changed, so nothing that follows from them is worked out again.
+  const known = useRef<KnownEvents | null>(null);
+  const all = useMemo(() => {
+    if (!storedTodos) return [];
+    const events = timelineEventsSince(known.current, storedTodos);
+    known.current = { todos: storedTodos, events };
+    return events;
+  }, [storedTodos]);
   const events = useMemo(
     () => (state.view === ALL ? all : all.filter((e) => passesView(e.todo, state.view))),
     [all, state.view],
