@@ -161,14 +161,17 @@ def test_the_saved_badge_comes_and_goes_without_moving_the_sheet(desktop, start_
     title = "[data-slot=sheet-content] textarea[aria-label=Title]"
     place = """return { badge: !!document.querySelector('[data-slot=sheet-content] .sheet-saved'),
       title: document.querySelector(arguments[0]).getBoundingClientRect().top };"""
+
+    def with_badge(shown):
+        now = app.eval("main", place, title)
+        return now if now["badge"] == shown else None
+
     before = app.eval("main", place, title)
     assert not before["badge"]
     app.type_text("main", title, " the trip")
-    shown = wait_for(lambda: (lambda p: p if p["badge"] else None)(app.eval("main", place, title)), what="the Saved badge")
-    assert shown["title"] == before["title"]
+    assert wait_for(lambda: with_badge(True), what="the Saved badge")["title"] == before["title"]
     # It leaves 2.6 s after the save.
-    gone = wait_for(lambda: (lambda p: None if p["badge"] else p)(app.eval("main", place, title)), what="the badge gone")
-    assert gone["title"] == before["title"]
+    assert wait_for(lambda: with_badge(False), what="the badge gone")["title"] == before["title"]
 
 
 def test_a_file_dragged_in_from_a_file_manager_is_kept(desktop, start_app):
