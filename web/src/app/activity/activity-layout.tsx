@@ -4,8 +4,8 @@
 import { clsx } from "clsx";
 import { History } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type FocusEvent, type ReactNode, type RefObject, type TouchEvent } from "react";
-import { createPortal } from "react-dom";
 import { Button } from "../kit/button";
+import { InBody } from "../kit/in-body";
 import { useSheetDrag } from "../list/use-sheet-drag";
 import { ActivityHead } from "./activity-head";
 import { ActivityList } from "./activity-list";
@@ -301,29 +301,28 @@ function SheetLayout({
         </div>
       ) : null}
       {/* In the body: the layer covers the window, and the main area it sits in is laid out apart. */}
-      {activity.open && hasHistory && typeof document !== "undefined"
-        ? createPortal(
-            <div className="activity-sheet-layer">
-              <button type="button" className="activity-sheet-scrim" aria-label="Close activity" style={{ opacity: drag.scrim }} onClick={close} />
-              <div
-                role="dialog"
-                aria-modal="true"
-                aria-label="Recent activity"
-                className="activity-sheet"
-                data-dragging={drag.dragging ? "" : undefined}
-                style={{ transform: `translateY(${drag.dy}px)` }}
-                {...drag.handlers}
-              >
-                {head(true)}
-                <div data-sheet-scroll="" className="activity-sheet-body">
-                  {activity.wrapShown && activity.wrap ? activity.wrap : historyList(false, true)}
-                  {activity.scrubber}
-                </div>
+      {activity.open && hasHistory ? (
+        <InBody>
+          <div className="activity-sheet-layer">
+            <button type="button" className="activity-sheet-scrim" aria-label="Close activity" style={{ opacity: drag.scrim }} onClick={close} />
+            <div
+              role="dialog"
+              aria-modal="true"
+              aria-label="Recent activity"
+              className="activity-sheet"
+              data-dragging={drag.dragging ? "" : undefined}
+              style={{ transform: `translateY(${drag.dy}px)` }}
+              {...drag.handlers}
+            >
+              {head(true)}
+              <div data-sheet-scroll="" className="activity-sheet-body">
+                {activity.wrapShown && activity.wrap ? activity.wrap : historyList(false, true)}
+                {activity.scrubber}
               </div>
-            </div>,
-            document.body,
-          )
-        : null}
+            </div>
+          </div>
+        </InBody>
+      ) : null}
     </div>
   );
 }

@@ -14,10 +14,11 @@ import {
   type DragStartEvent,
 } from "@dnd-kit/core";
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { createPortal, flushSync } from "react-dom";
+import { flushSync } from "react-dom";
 import { estimateTotal, estimateText } from "../../lib/todo-estimate";
 import type { Label, Project, Todo } from "../../lib/todo-list";
 import { statusPickOf } from "../../lib/todo-status";
+import { InBody } from "../kit/in-body";
 import { useStatuses } from "../root/contexts";
 import { StatusMark } from "../list/status-mark";
 import { BoardCardFace } from "./board-card";
@@ -277,23 +278,20 @@ export function BoardView({ todos, projects, labels, showProject, progressOf, on
       </div>
       {/* In the body, as the list's: the overlay is placed against the window, and the main area
           the board sits in is laid out apart. */}
-      {typeof document !== "undefined"
-        ? createPortal(
-            <DragOverlay dropAnimation={null}>
-              {carried ? (
-                <BoardCardFace
-                  todo={carried}
-                  project={carried.projectId ? projectMap.get(carried.projectId) : undefined}
-                  labels={labels}
-                  showProject={showProject}
-                  progress={progressOf(carried.id)}
-                  lifted
-                />
-              ) : null}
-            </DragOverlay>,
-            document.body,
-          )
-        : null}
+      <InBody>
+        <DragOverlay dropAnimation={null}>
+          {carried ? (
+            <BoardCardFace
+              todo={carried}
+              project={carried.projectId ? projectMap.get(carried.projectId) : undefined}
+              labels={labels}
+              showProject={showProject}
+              progress={progressOf(carried.id)}
+              lifted
+            />
+          ) : null}
+        </DragOverlay>
+      </InBody>
     </DndContext>
   );
 }

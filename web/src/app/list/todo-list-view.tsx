@@ -30,13 +30,13 @@ import {
   type RefCallback,
   type TouchEvent as ReactTouchEvent,
 } from "react";
-import { createPortal } from "react-dom";
 import { hapticTap } from "../../lib/shell/haptic";
 import { useSameItems } from "../../lib/use-same-items";
 import type { CustomStatus, Label, Project, Todo } from "../../lib/todo-list";
 import { useShares, useStatuses } from "../root/contexts";
 import type { PriorityChoice } from "../../lib/todo-status";
 import { Button } from "../kit/button";
+import { InBody } from "../kit/in-body";
 import { Empty, EmptyContent, EmptyDescription, EmptyHeader, EmptyIcon, EmptyTitle } from "../kit/empty";
 import { ariaKeyShortcuts, keyHint } from "../kit/key-hint";
 import { DragPreview } from "./drag-preview";
@@ -502,16 +502,13 @@ const ListBody = memo(function ListBody({
           list
         )}
       </SortableContext>
-      {typeof document !== "undefined"
-        ? createPortal(
-            <DragOverlay modifiers={[previewAtPointer]} dropAnimation={DROP_ANIMATION} className="drag-layer">
-              {activeRow && active?.mode === "mouse" ? (
-                <DragPreview todo={activeRow.todo} project={projectOf(activeRow.todo)} showProjectDot={showProjectDot} />
-              ) : null}
-            </DragOverlay>,
-            document.body,
-          )
-        : null}
+      <InBody>
+        <DragOverlay modifiers={[previewAtPointer]} dropAnimation={DROP_ANIMATION} className="drag-layer">
+          {activeRow && active?.mode === "mouse" ? (
+            <DragPreview todo={activeRow.todo} project={projectOf(activeRow.todo)} showProjectDot={showProjectDot} />
+          ) : null}
+        </DragOverlay>
+      </InBody>
       {has.priority ? (
         <RowActionSheet
           todo={sheetTodo}
