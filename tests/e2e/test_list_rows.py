@@ -1,10 +1,11 @@
 """The list's rows in the real program: a row dragged with the mouse through WebKitWebDriver's
-input actions lands in its new place, and the store file keeps the order. Every step waits on
-the drag's own announcements."""
+input actions lands in its new place, and the store file keeps the order (every step waits on
+the drag's own announcements); a long view opened from the sidebar paints the rows in view
+first and draws the margin below them once that frame is out, keeping the rows it drew."""
 
 import json
 
-from harness import seed_store, store_file, todo, wait_for
+from harness import seed_store, stamp, store_file, todo, wait_for
 
 ROWS = "[data-testid=todo-titles] [data-todo-id]"
 
@@ -69,3 +70,37 @@ def test_a_mouse_drag_reorders_the_rows_and_the_store_keeps_it(desktop, start_ap
     wait_for(lambda: titles(app) == ["Second", "Third", "First", "Fourth"], what="the new order")
     wait_for(lambda: stored_order(desktop) == ["Second", "Third", "First", "Fourth"], what="the order saved")
     assert not app.eval("main", "return document.documentElement.hasAttribute('data-dragging')")
+
+
+# At the frame after a click: the rows drawn, how many lie wholly below the list's scroll area,
+# and a mark on each drawn row's element, to tell later whether it was drawn anew.
+FIRST_FRAME = """
+    window.firstFrame = null;
+    window.addEventListener('click', () => requestAnimationFrame(() => {
+      const area = document.querySelector('[data-testid=todo-titles]').closest('.root-list-area');
+      const bottom = area.getBoundingClientRect().bottom;
+      const rows = [...document.querySelectorAll(arguments[0])];
+      rows.forEach((el) => { el.firstFrameMark = true; });
+      window.firstFrame = { drawn: rows.length, below: rows.filter((el) => el.getBoundingClientRect().top >= bottom).length };
+    }), { once: true });"""
+
+
+def test_a_long_view_paints_its_rows_in_view_first_and_the_margin_after(desktop, start_app):
+    errands = {"id": "7d2c4b8e-1f3a-4c5d-9e6f-0a1b2c3d4e5f", "name": "Errands", "color": "teal", "order": 0,
+               "updatedAt": stamp(-60)}
+    seed_store(desktop, {"data": {"version": 1, "projects": [errands], "todos": [
+        todo(f"Errand {n}", n, projectId=errands["id"]) for n in range(60)]}})
+    app = start_app()
+    wait_for(lambda: len(titles(app)) > 0, what="the rows")
+    app.eval("main", FIRST_FRAME, ROWS)
+    app.click("main", "[data-project-id] button")
+
+    wait_for(lambda: app.eval("main", "return window.firstFrame"), what="the first frame of the project")
+    first = app.eval("main", "return window.firstFrame")
+    assert first["drawn"] > 0 and first["below"] == 0, first
+    below = f"""const bottom = document.querySelector('[data-testid=todo-titles]').closest('.root-list-area')
+                  .getBoundingClientRect().bottom;
+                return [...document.querySelectorAll('{ROWS}')].filter((el) => el.getBoundingClientRect().top >= bottom).length"""
+    wait_for(lambda: app.eval("main", below) > 0, what="the margin below the view")
+    assert app.eval("main", f"return [...document.querySelectorAll('{ROWS}')].filter((el) => el.firstFrameMark).length") \
+        == first["drawn"]

@@ -1,11 +1,20 @@
 import { clsx } from "clsx";
-import { Calendar, Check, ChevronRight, Link2, Pencil, Repeat, StickyNote, Trash2, Users } from "lucide-react";
+import * as calendarIcon from "lucide-react/icons/calendar";
+import * as checkIcon from "lucide-react/icons/check";
+import * as chevronRightIcon from "lucide-react/icons/chevron-right";
+import * as linkIcon from "lucide-react/icons/link-horizontal";
+import * as pencilIcon from "lucide-react/icons/pencil";
+import * as repeatIcon from "lucide-react/icons/repeat";
+import * as stickyNoteIcon from "lucide-react/icons/sticky-note";
+import * as trashIcon from "lucide-react/icons/trash";
+import * as usersIcon from "lucide-react/icons/users";
 import { memo, type ComponentProps, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import type { CustomStatus, Label, Project, Todo } from "../../lib/todo-list";
 import { isInReview } from "../../lib/todo-links";
 import { labelsOf } from "../../lib/todo-labels";
 import { priorityChoiceOf, priorityLabel } from "../../lib/todo-status";
 import { Checkbox } from "../kit/checkbox";
+import { glyph } from "../kit/glyph";
 import { openLink } from "../kit/open-link";
 import { LabelChip } from "./label-chip";
 import { PriorityMark } from "./priority-mark";
@@ -29,6 +38,17 @@ import { useRowSwipe } from "./use-row-swipe";
 import { useTouchLayout } from "./use-touch-layout";
 
 export type RowDrag = "source" | "lifted" | null;
+
+// Rows draw their icons as one path each: a row is drawn anew on every change of view or search.
+const Calendar = glyph(calendarIcon);
+const Check = glyph(checkIcon);
+const ChevronRight = glyph(chevronRightIcon);
+const Link2 = glyph(linkIcon);
+const Pencil = glyph(pencilIcon);
+const Repeat = glyph(repeatIcon);
+const StickyNote = glyph(stickyNoteIcon);
+const Trash2 = glyph(trashIcon);
+const Users = glyph(usersIcon);
 
 const NO_CUSTOMS: readonly CustomStatus[] = [];
 

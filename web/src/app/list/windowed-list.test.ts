@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Todo } from "../../lib/todo-list";
 import type { ListGroup, ListRow } from "./open-list-builder";
-import { FIRST_DRAWN, WHOLE_LIST, drawnIndexes, firstDrawn, listEntries } from "./windowed-list";
+import { FIRST_DRAWN, WHOLE_LIST, drawnIndexes, firstDrawn, heldIndexes, listEntries } from "./windowed-list";
 
 const row = (id: string): ListRow => ({ todo: { id } as Todo, depth: 0 });
 const group = (index: number, label: string): ListGroup => ({ index, label, count: 0 });
@@ -32,12 +32,29 @@ describe("drawnIndexes", () => {
 
 describe("firstDrawn", () => {
   it.each([
-    ["a window's rows and the margin below", 700, 36, 24],
-    ["compact rows in the same window", 700, 32, 26],
-    ["at most the cap in a tall window", 2160, 36, FIRST_DRAWN],
-    ["the cap with no layout to go by", 0, 36, FIRST_DRAWN],
-    ["the cap without a row height", 700, 0, FIRST_DRAWN],
-  ])("draws %s", (_, height, rowHeight, expected) => {
-    expect(firstDrawn(height, rowHeight)).toBe(expected);
+    ["the rows that fit, with their gaps", 578, 36, 2, 16],
+    ["compact rows in the same height", 578, 32, 2, 17],
+    ["a row cut by the edge counts", 580, 36, 2, 16],
+    ["at most the cap in a tall view", 2160, 36, 2, FIRST_DRAWN],
+    ["the cap with no height to go by", 0, 36, 2, FIRST_DRAWN],
+    ["the cap without a row height", 700, 0, 2, FIRST_DRAWN],
+  ])("draws %s", (_, height, rowHeight, gap, expected) => {
+    expect(firstDrawn(height, rowHeight, gap)).toBe(expected);
+  });
+});
+
+describe("heldIndexes", () => {
+  const range = (startIndex: number, endIndex: number, count: number) => ({ startIndex, endIndex, overscan: 2, count });
+  const long = range(100, 103, 500);
+  const drawn = drawnIndexes(long, [3]);
+  it.each([
+    ["only the view and the pinned row", new Set([3]), [3, 100, 101, 102, 103]],
+    ["margin rows already drawn stay", new Set([3, 99, 104]), [3, 99, 100, 101, 102, 103, 104]],
+  ])("keeps %s", (_, keep, expected) => {
+    expect(heldIndexes(long, drawn, keep)).toEqual(expected);
+  });
+  it("leaves a short list whole", () => {
+    const short = range(0, 3, WHOLE_LIST);
+    expect(heldIndexes(short, drawnIndexes(short, []), new Set())).toHaveLength(WHOLE_LIST);
   });
 });

@@ -6,8 +6,10 @@
 import { useVirtualizer, type Range, defaultRangeExtractor } from "@tanstack/react-virtual";
 import {
   useCallback,
+  useEffect,
   useLayoutEffect,
   useMemo,
+  useReducer,
   useRef,
   useState,
   type ComponentProps,
@@ -25,7 +27,8 @@ import type { ListGroup, ListRow } from "./open-list-builder";
 export const WHOLE_LIST = 24;
 /**
  * Entries drawn past each edge of the view (about 150 px, more than a wheel step): a short scroll
- * shows rows already there. Each one more is drawn anew on every change of view or search.
+ * shows rows already there. They come a frame after a change of view or search, so that the
+ * rows in view are painted without waiting for them.
  */
 export const OVERSCAN = 4;
 /** At most this many are drawn before the list's place on screen is known. */
@@ -33,11 +36,20 @@ export const FIRST_DRAWN = 40;
 
 /**
  * Drawn before the list's place on screen is known (the first frame of a list, or no layout at
- * all): what a window this tall can show from its top, and the margin below.
+ * all): the rows that fit in the height the list had last time, or in the window's.
  */
-export function firstDrawn(windowHeight: number, rowHeight: number): number {
-  if (!(windowHeight > 0) || !(rowHeight > 0)) return FIRST_DRAWN;
-  return Math.min(FIRST_DRAWN, Math.ceil(windowHeight / rowHeight) + OVERSCAN);
+export function firstDrawn(viewHeight: number, rowHeight: number, gap = 0): number {
+  if (!(viewHeight > 0) || !(rowHeight > 0)) return FIRST_DRAWN;
+  return Math.min(FIRST_DRAWN, Math.ceil(viewHeight / (rowHeight + Math.max(0, gap))));
+}
+
+/**
+ * While the rows of a new view or search are painted for the first time: the entries in view,
+ * the pinned ones and those already drawn, but not yet the margin around the view.
+ */
+export function heldIndexes(range: Range, drawn: readonly number[], keep: ReadonlySet<number>): number[] {
+  if (range.count <= WHOLE_LIST) return [...drawn];
+  return drawn.filter((i) => (i >= range.startIndex && i <= range.endIndex) || keep.has(i));
 }
 
 export type ListEntry =
@@ -84,8 +96,11 @@ interface Metrics {
 }
 
 const FALLBACK: Metrics = { rowH: 36, gap: 2, top: 0 };
-/** The last list's metrics: a list drawn again for another view starts from them, not from a guess. */
-let lastMetrics: Metrics = FALLBACK;
+/**
+ * The last list's metrics and the height of its scroll area: a list drawn again for another view
+ * starts from them, not from a guess.
+ */
+let lastMetrics: Metrics & { view: number } = { ...FALLBACK, view: 0 };
 
 function scrollParentOf(el: HTMLElement | null): HTMLElement | null {
   for (let p = el?.parentElement ?? null; p; p = p.parentElement) {
@@ -95,12 +110,33 @@ function scrollParentOf(el: HTMLElement | null): HTMLElement | null {
   return null;
 }
 
-function readMetrics(list: HTMLElement, scroller: HTMLElement | null): Metrics {
+function readMetrics(list: HTMLElement, scroller: HTMLElement | null): Metrics & { view: number } {
   const style = getComputedStyle(list);
   const rowH = parseFloat(style.getPropertyValue("--row-h")) || FALLBACK.rowH;
   const gap = parseFloat(style.rowGap);
-  const top = scroller ? list.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop : 0;
-  return { rowH, gap: Number.isFinite(gap) ? gap : FALLBACK.gap, top: Math.round(top) };
+  const top = Math.round(scroller ? list.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop : 0);
+  return { rowH, gap: Number.isFinite(gap) ? gap : FALLBACK.gap, top, view: scroller ? scroller.clientHeight : 0 };
+}
+
+function viewHeight(): number {
+  return typeof window === "undefined" ? 0 : window.innerHeight;
+}
+
+/** Runs once the frame being drawn now is out. */
+function afterPaint(run: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  if (typeof requestAnimationFrame !== "function") {
+    timer = setTimeout(run, 16);
+    return () => clearTimeout(timer);
+  }
+  // A frame callback comes before that frame's paint, a task queued from it after.
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(run, 0);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
 }
 
 export interface WindowedListProps extends Omit<ComponentProps<"ul">, "children"> {
@@ -117,7 +153,7 @@ export interface WindowedListProps extends Omit<ComponentProps<"ul">, "children"
 export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref, style, ...props }: WindowedListProps) {
   const listRef = useRef<HTMLUListElement | null>(null);
   const scroller = useRef<HTMLElement | null>(null);
-  const [metrics, setMetrics] = useState<Metrics>(() => lastMetrics);
+  const [metrics, setMetrics] = useState<Metrics>(() => ({ rowH: lastMetrics.rowH, gap: lastMetrics.gap, top: lastMetrics.top }));
   // A list that doesn't scroll inside an element of its own is drawn whole.
   const [unscrolled, setUnscrolled] = useState(false);
 
@@ -137,7 +173,35 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
     entries.forEach((entry, i) => wanted.has(entry.key) && out.push(i));
     return out;
   }, [entries, pinned]);
-  const rangeExtractor = useCallback((range: Range) => drawnIndexes(range, pinnedIndexes), [pinnedIndexes]);
+  // Keys drawn by the last commit, and the entries whose first frame is out: until then a new
+  // view or search draws only what is in view (and what was drawn already), the margin a frame
+  // later, and only if it was held back at all.
+  const drawnKeys = useRef<ReadonlySet<string>>(new Set());
+  const settled = useRef<readonly ListEntry[] | null>(null);
+  const heldBack = useRef(false);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const holding = settled.current !== entries;
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const drawn = drawnIndexes(range, pinnedIndexes);
+      if (!holding) return drawn;
+      const keep = new Set(pinnedIndexes);
+      for (const i of drawn) if (drawnKeys.current.has(entries[i]?.key ?? "")) keep.add(i);
+      const now = heldIndexes(range, drawn, keep);
+      if (now.length < drawn.length) heldBack.current = true;
+      return now;
+    },
+    [pinnedIndexes, holding, entries],
+  );
+  useEffect(() => {
+    if (settled.current === entries) return;
+    return afterPaint(() => {
+      settled.current = entries;
+      if (!heldBack.current) return;
+      heldBack.current = false;
+      redraw();
+    });
+  }, [entries]);
 
   const { rowH, gap, top } = metrics;
   const headingH = touch ? 36 : 32;
@@ -159,7 +223,7 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
     scrollMargin: top,
     overscan: OVERSCAN,
     rangeExtractor,
-    initialRect: { width: 0, height: typeof window === "undefined" ? 0 : window.innerHeight },
+    initialRect: { width: 0, height: lastMetrics.view > 0 ? lastMetrics.view : viewHeight() },
   });
 
   // The row height, the gap and the list's place follow density, the touch layout and what
@@ -186,11 +250,15 @@ export function WindowedList({ entries, pinned, touch, compact, renderEntry, ref
   // list scrolls: every entry, since no scrolling will ever bring the others in.
   if ((items.length === 0 || unscrolled) && entries.length > 0) {
     const all = virtualizer.measurementsCache;
-    const screenful = firstDrawn(typeof window === "undefined" ? 0 : window.innerHeight, rowSize);
+    const screenful = firstDrawn(lastMetrics.view > 0 ? lastMetrics.view - top : viewHeight(), rowSize, gap);
     const end = unscrolled ? all.length : Math.min(screenful, all.length);
     const first = drawnIndexes({ startIndex: 0, endIndex: end - 1, overscan: 0, count: all.length }, pinnedIndexes);
     items = first.map((i) => all[i]).filter(Boolean);
   }
+  const keys = items.map((item) => entries[item.index]?.key ?? "");
+  useLayoutEffect(() => {
+    drawnKeys.current = new Set(keys);
+  });
   const base = items[0]?.start ?? top;
   const total = virtualizer.getTotalSize();
   const children: ReactNode[] = [];
