@@ -30,8 +30,18 @@ import { openImportedCount } from "../../trackers/use-connections";
 import { StatusPill } from "./status-pill";
 import { SectionsContext, ShareContext, StatusesContext } from "./contexts";
 import { useRoot, type Root } from "./use-root";
+import { whileShut } from "../kit/while-shut";
 import { isProjectView } from "./view";
 import "./root.css";
+
+// Shut, these are not drawn again with the window's every change.
+const ShutStatusesDialog = whileShut(StatusesDialog, (p) => !p.open);
+const ShutTaskSheet = whileShut(MainTaskSheet, (p) => !p.root.state.sheetTodo);
+const ShutReviewLinkDialog = whileShut(ReviewLinkDialog, (p) => !p.todo);
+const ShutShortcutsDialog = whileShut(ShortcutsDialog, (p) => !p.open);
+const ShutStatusPill = whileShut(StatusPill, (p) => !p.text);
+const ShutConnectionsDialog = whileShut(ConnectionsDialog, (p) => !p.open);
+const ShutConfirmDialog = whileShut(ConfirmDialog, (p) => !p.request);
 
 export function App() {
   return <AppRoot store={useTodoList()} />;
@@ -54,7 +64,7 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
               <MainFrame root={root} store={store} density={density} compact={compact} list={list}>
                 <ListArea root={root} list={list} store={store} compact={compact} search={search} />
               </MainFrame>
-              <StatusesDialog
+              <ShutStatusesDialog
                 open={root.state.dialogs.statuses}
                 onOpenChange={(open) => root.ops.openDialog("statuses", open)}
                 statuses={root.statuses}
@@ -62,21 +72,21 @@ export function AppRoot({ store, search }: { store: TodoListApi; search?: string
                 onUpdate={store.updateStatus}
                 onDelete={store.deleteStatus}
               />
-              <MainTaskSheet root={root} store={store} />
-              <ReviewLinkDialog
+              <ShutTaskSheet root={root} store={store} />
+              <ShutReviewLinkDialog
                 todo={root.todos.find((t) => t.id === root.state.reviewTodo) ?? null}
                 onSubmit={root.ops.submitReview}
                 onClose={() => root.ops.setReviewTodo(null)}
               />
-              <ShortcutsDialog open={root.state.dialogs.shortcuts} onOpenChange={(open) => root.ops.openDialog("shortcuts", open)} />
-              <StatusPill text={root.state.notice} onDone={() => root.ops.setNotice(null)} />
-              <ConnectionsDialog
+              <ShutShortcutsDialog open={root.state.dialogs.shortcuts} onOpenChange={(open) => root.ops.openDialog("shortcuts", open)} />
+              <ShutStatusPill text={root.state.notice} onDone={() => root.ops.setNotice(null)} />
+              <ShutConnectionsDialog
                 open={root.state.dialogs.connections}
                 onOpenChange={(open) => root.ops.openDialog("connections", open)}
                 connections={root.connections.list}
                 countOf={(app) => openImportedCount(root.todos, app)}
               />
-              <ConfirmDialog request={root.state.confirm} onClose={root.ops.closeConfirm} />
+              <ShutConfirmDialog request={root.state.confirm} onClose={root.ops.closeConfirm} />
             </div>
           </TooltipProvider>
         </SectionsContext.Provider>
