@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-// The main window fetches the note editor's code shortly after it starts, not at once.
+// The main window fetches the note editor's code shortly after it starts, not at once, and not
+// while keys or clicks are coming.
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { useTodoList } from "../../lib/use-todo-list";
@@ -8,7 +9,7 @@ const loadDescription = vi.hoisted(() => vi.fn(() => Promise.resolve({})));
 vi.mock("../editor/load-description", () => ({ loadDescription }));
 
 beforeEach(() => {
-  vi.useFakeTimers();
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date", "performance"] });
   localStorage.clear();
 });
 afterEach(() => {
@@ -23,5 +24,19 @@ it("warms the note editor 1.2 s after start", async () => {
   await act(() => vi.advanceTimersByTimeAsync(1100));
   expect(loadDescription).not.toHaveBeenCalled();
   await act(() => vi.advanceTimersByTimeAsync(200));
+  expect(loadDescription).toHaveBeenCalledTimes(1);
+});
+
+it("waits for a pause in the keys and clicks", async () => {
+  const { useRoot, EDITOR_WARM_QUIET_MS } = await import("./use-root");
+  loadDescription.mockClear();
+  renderHook(() => useRoot(useTodoList(), ""));
+  await act(() => vi.advanceTimersByTimeAsync(1000));
+  window.dispatchEvent(new PointerEvent("pointerdown"));
+  await act(() => vi.advanceTimersByTimeAsync(500));
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: "a" }));
+  await act(() => vi.advanceTimersByTimeAsync(EDITOR_WARM_QUIET_MS - 10));
+  expect(loadDescription).not.toHaveBeenCalled();
+  await act(() => vi.advanceTimersByTimeAsync(20));
   expect(loadDescription).toHaveBeenCalledTimes(1);
 });

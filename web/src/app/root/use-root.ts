@@ -16,6 +16,7 @@ import { useSameItems } from "../../lib/use-same-items";
 import { useCompletionDelay } from "../list/use-completion-delay";
 import { useConnections } from "../../trackers/use-connections";
 import { loadDescription } from "../editor/load-description";
+import { whenQuiet } from "../../lib/when-quiet";
 import { warmDateParser } from "../when/natural-date";
 import { useActivityLayout } from "../activity/activity-mode";
 import { useReminderResponses, type ReminderActs } from "../../reminders/use-reminder-responses";
@@ -33,6 +34,8 @@ import { ALL, clearableCount, composerDefaultProject, liveView, newProjectColour
 
 /** How long after start the note editor's code is fetched. */
 export const EDITOR_WARM_MS = 1200;
+/** How long no key, click or wheel has come before the editor is loaded. */
+export const EDITOR_WARM_QUIET_MS = 700;
 
 export type Tab = "todo" | "backlog" | "review";
 export type RowPicker = { id: string; kind: "status" | "priority" | "labels" } | null;
@@ -317,14 +320,20 @@ export function useRoot(store: TodoListApi, search: string = typeof location ===
 
   // ---- effects ----
   // The note editor's code is fetched shortly after start, ahead of the first time it shows,
-  // and the date parser takes its slow first run then rather than on a key.
-  useEffect(() => {
-    const timer = setTimeout(() => {
-      loadDescription().catch((error: unknown) => console.error("[quorbel] The note editor did not load:", error));
-      warmDateParser();
-    }, EDITOR_WARM_MS);
-    return () => clearTimeout(timer);
-  }, []);
+  // and the date parser takes its slow first run then rather than on a key. Loading the editor
+  // holds the page for about a tenth of a second, so it waits for a pause in the input.
+  useEffect(
+    () =>
+      whenQuiet(
+        () => {
+          loadDescription().catch((error: unknown) => console.error("[quorbel] The note editor did not load:", error));
+          warmDateParser();
+        },
+        EDITOR_WARM_MS,
+        EDITOR_WARM_QUIET_MS,
+      ),
+    [],
+  );
 
   // Onboarded once the list is clearly in use (never while the address asks for the flow).
   useEffect(() => {
