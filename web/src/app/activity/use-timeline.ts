@@ -2,6 +2,7 @@
 // the streak, and which past days are unfolded.
 
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { afterPaint } from "../../lib/after-paint";
 import { dayHeading } from "../../lib/relative-dates";
 import { dailyCounts, eventDayOffset, streakLength, type ActivityEvent } from "./timeline";
 
@@ -48,17 +49,10 @@ export function useTimeline(events: readonly ActivityEvent[], now: number): Time
   }, [events, now]);
   useEffect(() => {
     if (typeof requestAnimationFrame !== "function") return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => {
-        parts.counts();
-        parts.days();
-      }, 0);
+    return afterPaint(() => {
+      parts.counts();
+      parts.days();
     });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
   }, [parts]);
   const [unfolded, setUnfolded] = useState<ReadonlySet<number>>(() => new Set());
   const toggleDay = useCallback((daysAgo: number) => {

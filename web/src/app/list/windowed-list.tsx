@@ -17,6 +17,7 @@ import {
   type Ref,
   type RefCallback,
 } from "react";
+import { afterPaint } from "../../lib/after-paint";
 import type { ListGroup, ListRow } from "./open-list-builder";
 
 /**
@@ -120,23 +121,6 @@ function readMetrics(list: HTMLElement, scroller: HTMLElement | null): Metrics &
 
 function viewHeight(): number {
   return typeof window === "undefined" ? 0 : window.innerHeight;
-}
-
-/** Runs once the frame being drawn now is out. */
-function afterPaint(run: () => void): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  if (typeof requestAnimationFrame !== "function") {
-    timer = setTimeout(run, 16);
-    return () => clearTimeout(timer);
-  }
-  // A frame callback comes before that frame's paint, a task queued from it after.
-  const frame = requestAnimationFrame(() => {
-    timer = setTimeout(run, 0);
-  });
-  return () => {
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
 }
 
 export interface WindowedListProps extends Omit<ComponentProps<"ul">, "children"> {
