@@ -2,19 +2,11 @@
 // has WebKit work out both pseudo-elements' styles for each element it styles. These checks
 // keep such a rule from coming back, and keep pseudo-elements that need border-box asking for it.
 import { readdirSync, readFileSync } from "node:fs";
-import { join, relative, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import postcss, { type AtRule, type Node, type Rule } from "postcss";
 import { describe, expect, it } from "vitest";
 
 const src = resolve(__dirname, "..");
-
-function cssFiles(dir: string): string[] {
-  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(dir, entry.name);
-    if (entry.isDirectory()) return cssFiles(path);
-    return entry.name.endsWith(".css") ? [path] : [];
-  });
-}
 
 const PSEUDO = /::?(before|after)\b/;
 /** A pseudo-element of any element at all, with nothing before it to narrow which. */
@@ -40,13 +32,10 @@ function scan(css: string, where: string): Found {
     const pseudo = rule.selectors.filter((s) => PSEUDO.test(s));
     if (pseudo.length === 0) return;
     if (!inReducedMotion(rule)) for (const s of pseudo) if (EVERY_ELEMENT.test(s.trim())) found.everyElement.push(`${where}: ${s}`);
-    const props = new Set<string>();
-    rule.walkDecls((decl) => {
-      if (decl.parent === rule) props.add(decl.prop.toLowerCase());
-    });
-    const sized = [...props].some((p) => SIZE.test(p));
-    const boxed = [...props].some((p) => BOX.test(p));
-    if (sized && boxed && !props.has("box-sizing")) found.sizedWithoutBoxSizing.push(`${where}: ${rule.selector}`);
+    const props = rule.nodes.flatMap((node) => (node.type === "decl" ? [node.prop.toLowerCase()] : []));
+    const sized = props.some((p) => SIZE.test(p));
+    const boxed = props.some((p) => BOX.test(p));
+    if (sized && boxed && !props.includes("box-sizing")) found.sizedWithoutBoxSizing.push(`${where}: ${rule.selector}`);
   });
   return found;
 }
@@ -68,11 +57,11 @@ describe("pseudo-element rules", () => {
   });
 
   it("the app's stylesheets have none for every element, and size no pseudo-element without box-sizing", () => {
-    const files = cssFiles(src);
+    const files = readdirSync(src, { recursive: true, encoding: "utf8" }).filter((file) => file.endsWith(".css"));
     expect(files.length).toBeGreaterThan(5);
     const all: Found = { everyElement: [], sizedWithoutBoxSizing: [] };
     for (const file of files) {
-      const found = scan(readFileSync(file, "utf8"), relative(src, file));
+      const found = scan(readFileSync(join(src, file), "utf8"), file);
       all.everyElement.push(...found.everyElement);
       all.sizedWithoutBoxSizing.push(...found.sizedWithoutBoxSizing);
     }
